@@ -1,0 +1,18 @@
+# veskar_add_test(<name> SOURCES <files...> LIBS <targets...>)
+# Registers one QtTest executable with CTest, headless and with a UTF-8 locale. Tests find the
+# programs they start (veskar, veskar-devservice, ...) through VESKAR_BIN_DIR.
+function(veskar_add_test name)
+    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 120)
+    endif()
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} veskar_common Qt5::Test)
+    target_compile_definitions(${name} PRIVATE
+        VESKAR_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
+        VESKAR_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+endfunction()
