@@ -1,0 +1,51 @@
+#ifndef VESKAR_DEVSERVICE_H
+#define VESKAR_DEVSERVICE_H
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class QProcess;
+
+// Runs a private veskar-devservice for one test: its own database in a temporary folder and a
+// free loopback port. The admin helpers call its /dev/ routes so tests can log in without
+// reading captcha pictures or waiting for an SMS.
+class DevService
+{
+public:
+    DevService();
+    ~DevService();
+    DevService(const DevService &) = delete;
+    DevService &operator=(const DevService &) = delete;
+
+    // Starts the service and waits (at most 10 s) until it listens; false when it does not.
+    bool start();
+    // "http://127.0.0.1:PORT", empty before a successful start.
+    QByteArray baseUrl() const;
+
+    // Blocking request (local event loop, 10 s at most); the reply parsed as JSON, or an
+    // undefined value when the reply is missing or not JSON.
+    QJsonValue admin(const QByteArray &method, const QByteArray &pathAndQuery,
+                     const QByteArray &formBody = {});
+    QString captchaAnswer(const QString &captchaId);
+    QString lastSmsCode(const QString &account = QStringLiteral("demo"));
+    // An active token bound to the machine code, without going through the login.
+    QByteArray activeToken(const QByteArray &machineCode,
+                           const QString &account = QStringLiteral("demo"));
+
+    // Everything the service printed so far (standard output and standard error).
+    QString output() const;
+
+private:
+    void collectOutput() const;
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<QProcess> m_process;
+    mutable QByteArray m_output;
+    QByteArray m_baseUrl;
+};
+
+#endif // VESKAR_DEVSERVICE_H
