@@ -1,0 +1,63 @@
+#include "app/ConsoleLine.h"
+#include "app/LogMessageHandler.h"
+#include "app/MachineCode.h"
+#include "app/OperatorMessage.h"
+#include "app/QCheckThread.h"
+#include "app/Settings.h"
+#include "login/QLoginDialog.h"
+#include "mainwindow/Veskar.h"
+#include "platform/CjkFonts.h"
+#include "platform/SingleInstanceGuard.h"
+
+#include <QApplication>
+#include <QIcon>
+
+namespace {
+
+// Runs the operator login; true when the service accepted it and user.ini has been read back.
+bool logIn(const char *machineCode)
+{
+    QLoginDialog dialog(machineCode, nullptr);
+    dialog.exec();
+    if (dialog.resultCode != 200)
+        return false;
+    loadSettings();
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    SingleInstanceGuard guard(QStringLiteral("veskarApplication"));
+    if (guard.anotherCopyRuns())
+        return 0;
+
+    QApplication app(argc, argv);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/client_images/images/logo.png")));
+    installCjkFontSubstitutions();
+    qInstallMessageHandler(logMessageHandler);
+
+    char machineCode[260] = {};
+    if (!computeMachineCode(machineCode)) {
+        consoleLine("get machine code error");
+        showOperatorMessage(QStringLiteral("机器码获取失败"));
+        QApplication::closeAllWindows();
+        return 0;
+    }
+
+    loadServiceSettings();
+    if (loadSettings() < 0 && !logIn(machineCode))
+        return 0;
+
+    Veskar window(machineCode, nullptr);
+    window.show();
+
+    QCheckThread checkThread;
+    QObject::connect(&checkThread, &QCheckThread::CheckClient, &window, &Veskar::check_client);
+    checkThread.start(QThread::InheritPriority);
+
+    // Locals end in reverse order: the check thread is joined before the window goes, then the
+    // application object, then the guard.
+    return QApplication::exec();
+}

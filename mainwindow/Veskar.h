@@ -1,0 +1,71 @@
+#ifndef VESKAR_VESKAR_H
+#define VESKAR_VESKAR_H
+
+#include <QImage>
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace Ui {
+class VeskarClass;
+}
+
+// The client's only main window: header, sidebar, account-opening QR code, identity panel,
+// message area and command buttons.
+class Veskar : public QWidget
+{
+    Q_OBJECT
+
+public:
+    Veskar(const char *machineCode, QWidget *parent);
+    ~Veskar() override;
+
+public slots:
+    void change_qrcode();
+    void oneProcessFinished(QNetworkReply *reply);
+    void set_qr_image(QImage image);
+    void update_info(QString s1, QString s2, QString s3, QString s4, QString s5, QString s6,
+                     QString s7, QString s8, QString s9, QString s10);
+    void check_client();
+    void handle_check();
+    void record();
+    void appDownload();
+    void recharge();
+    void about();
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    void clearIdentityPanel();
+    // The bracket every entry point runs a verification in: dropped while one runs, panel cleared
+    // before and after an aborted flow. `fill` sets the record members the entry point owns and
+    // returns false to give up before the flow starts.
+    void runVerification(int type, const std::function<bool()> &fill);
+    int verifyIdentity(int type, QString *fields);
+
+    bool dragging = false;
+    QPoint dragCurrent;
+    QPoint dragLast;
+    QNetworkAccessManager *networkManager = nullptr;
+    // The identity record: five consecutive members handed on as one block from currentName.
+    QString currentName;
+    QString currentIdNumber;
+    QString currentPhoto;
+    QString currentLivePhoto;
+    QString currentChecksum;
+    int panelTimerId = 0;
+    std::unique_ptr<Ui::VeskarClass> ui;
+    char machineCode[260] = {};
+};
+
+#endif // VESKAR_VESKAR_H
