@@ -1,0 +1,154 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+// Starts the real client the way an operator's desktop does, in a run folder of its own. Each
+// test case gets a private temporary directory for the instance guard, so a client running on
+// the same machine is never seen.
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void secondCopyExitsAtOnceAndCrashDoesNotBlock();
+    void closingTheWindowEndsTheProcessAndReleasesTheGuard();
+
+private:
+    std::unique_ptr<QProcess> startClient(const QProcessEnvironment &env);
+    static bool waitForOutput(QProcess &process, const QByteArray &text, int timeoutMs);
+    QProcessEnvironment environment() const;
+
+    std::unique_ptr<QTemporaryDir> dir;
+};
+
+void TestStartup::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    QDir(dir->path()).mkpath("tmp");
+    QDir(dir->path()).mkpath("config");
+    QFile user(dir->filePath("user.ini"));
+    QVERIFY(user.open(QIODevice::WriteOnly));
+    // A token of an earlier installation, stored plain, is taken as it is.
+    user.write("[netbar]\ntoken=LEGACY-TOKEN\ntitle=维斯卡实名辅助客户端\n");
+    user.close();
+    QFile conf(dir->filePath("conf.ini"));
+    QVERIFY(conf.open(QIODevice::WriteOnly));
+    conf.write("[service]\nbaseurl=http://127.0.0.1:9\n");
+}
+
+void TestStartup::cleanup()
+{
+    dir.reset();
+}
+
+QProcessEnvironment TestStartup::environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", dir->filePath("tmp"));
+    env.insert("XDG_CONFIG_HOME", dir->filePath("config"));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    return env;
+}
+
+std::unique_ptr<QProcess> TestStartup::startClient(const QProcessEnvironment &env)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(env);
+    process->setWorkingDirectory(dir->path());
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->start(VESKAR_BIN_DIR "/veskar", {});
+    process->waitForStarted();
+    return process;
+}
+
+bool TestStartup::waitForOutput(QProcess &process, const QByteArray &text, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QByteArray seen;
+    while (!deadline.hasExpired()) {
+        process.waitForReadyRead(100);
+        seen += process.readAll();
+        if (seen.contains(text))
+            return true;
+        if (process.state() == QProcess::NotRunning)
+            return false;
+    }
+    return false;
+}
+
+void TestStartup::secondCopyExitsAtOnceAndCrashDoesNotBlock()
+{
+    const QProcessEnvironment env = environment();
+    auto first = startClient(env);
+    QVERIFY2(waitForOutput(*first, "wzytj=0", 15000), "the first copy did not show its window");
+
+    auto second = startClient(env);
+    QVERIFY(second->waitForFinished(10000));
+    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second->exitCode(), 0);
+    QVERIFY(second->readAll().isEmpty());
+
+    first->kill(); // SIGKILL: the guard's segment and lock are left behind
+    QVERIFY(first->waitForFinished(5000));
+
+    auto third = startClient(env);
+    QVERIFY2(waitForOutput(*third, "wzytj=0", 15000), "a copy after a crash was refused");
+    third->kill();
+    third->waitForFinished(5000);
+}
+
+void TestStartup::closingTheWindowEndsTheProcessAndReleasesTheGuard()
+{
+    const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+    const QString xdotool = QStandardPaths::findExecutable("xdotool");
+    if (xvfb.isEmpty() || xdotool.isEmpty())
+        QSKIP("Xvfb and xdotool are needed to close the window as an operator does");
+
+    QProcess server;
+    const QString display = QStringLiteral(":%1").arg(90 + QCoreApplication::applicationPid() % 500);
+    server.start(xvfb, {display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    QVERIFY(server.waitForStarted());
+    const QString socket = "/tmp/.X11-unix/X" + display.mid(1);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket), 10000);
+
+    QProcessEnvironment env = environment();
+    env.insert("DISPLAY", display);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    auto client = startClient(env);
+    QVERIFY2(waitForOutput(*client, "wzytj=0", 15000), "the client did not show its window");
+
+    QProcess tool;
+    tool.setProcessEnvironment(env);
+    tool.start(xdotool, {"search", "--sync", "--onlyvisible", "--name", "^Veskar$"});
+    QVERIFY(tool.waitForFinished(10000));
+    const QString window = QString::fromLatin1(tool.readAll()).split('\n').value(0).trimmed();
+    QVERIFY2(!window.isEmpty(), "no window titled Veskar");
+
+    const QString shots = QStringLiteral(VESKAR_BIN_DIR "/../screenshots");
+    QDir().mkpath(shots);
+    QProcess::execute("import", {"-display", display, "-window", "root", shots + "/mainwindow.png"});
+
+    // The close button in the header, 770,10 18x18.
+    QProcess::execute(xdotool, {"mousemove", "--window", window, "779", "19", "click", "1"});
+    QVERIFY2(client->waitForFinished(6000), "closing the window did not end the client");
+    QCOMPARE(client->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(client->exitCode(), 0);
+
+    auto next = startClient(env);
+    QVERIFY2(waitForOutput(*next, "wzytj=0", 15000), "a copy after a normal exit was refused");
+    next->kill();
+    next->waitForFinished(5000);
+    server.terminate();
+    server.waitForFinished(5000);
+}
+
+QTEST_GUILESS_MAIN(TestStartup)
+#include "tst_startup.moc"
