@@ -1,0 +1,154 @@
+#include "app/ProcessValues.h"
+#include "mainwindow/Veskar.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimerEvent>
+#include <QtTest>
+
+namespace {
+const char machine[] = "0123456789ABCDEF0123456789ABCDEF";
+
+// Sends a mouse event to the widget under the pointer; Qt hands what it ignores to its parents,
+// as it does for a real click.
+void sendMouse(QWidget *target, QEvent::Type type, Qt::MouseButton button, QPoint local)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent event(type, local, target->mapToGlobal(local),
+                      type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+} // namespace
+
+class TestVeskar : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void showsTheStoredTitle_data();
+    void showsTheStoredTitle();
+    void dragsOnlyByTheHeaderWithTheLeftButton_data();
+    void dragsOnlyByTheHeaderWithTheLeftButton();
+    void closeButtonClosesTheWindow();
+    void foreignTimerDoesNotClearThePanel();
+    void cardReadClearsThePanelUnlessAVerificationRuns();
+
+private:
+    void fillPanel();
+    QLabel *label(const char *name) const { return window->findChild<QLabel *>(name); }
+
+    std::unique_ptr<Veskar> window;
+};
+
+void TestVeskar::init()
+{
+    netbarTitle = "维斯卡实名辅助客户端";
+    verificationBusy = false;
+    window = std::make_unique<Veskar>(machine, nullptr);
+    window->move(100, 100);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+}
+
+void TestVeskar::cleanup()
+{
+    window.reset();
+    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+void TestVeskar::fillPanel()
+{
+    for (const char *name : {"label_zjzp", "label_xczp", "label_name", "label_id", "label_result"})
+        label(name)->setText("x");
+    label("label_money")->setText("57");
+}
+
+void TestVeskar::showsTheStoredTitle_data()
+{
+    QTest::addColumn<QByteArray>("title");
+    QTest::newRow("Chinese title") << QByteArray("维斯卡实名辅助客户端");
+    QTest::newRow("empty title") << QByteArray();
+}
+
+void TestVeskar::showsTheStoredTitle()
+{
+    QFETCH(QByteArray, title);
+    netbarTitle = title;
+    Veskar other(machine, nullptr);
+    QCOMPARE(other.findChild<QLabel *>("label_client_title")->text(), QString::fromUtf8(title));
+}
+
+void TestVeskar::dragsOnlyByTheHeaderWithTheLeftButton_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QPoint>("moved");
+    QTest::newRow("left on the header") << "label_title" << int(Qt::LeftButton) << QPoint(30, 20);
+    QTest::newRow("left on the logo in the header") << "label_2" << int(Qt::LeftButton) << QPoint(30, 20);
+    QTest::newRow("right on the header") << "label_title" << int(Qt::RightButton) << QPoint();
+    QTest::newRow("left on the QR code") << "label_qrcode" << int(Qt::LeftButton) << QPoint();
+}
+
+void TestVeskar::dragsOnlyByTheHeaderWithTheLeftButton()
+{
+    QFETCH(QString, target);
+    QFETCH(int, button);
+    auto *widget = window->findChild<QWidget *>(target);
+    const QPoint start = window->pos();
+    sendMouse(widget, QEvent::MouseButtonPress, Qt::MouseButton(button), {10, 10});
+    sendMouse(widget, QEvent::MouseMove, Qt::MouseButton(button), {25, 20});
+    sendMouse(widget, QEvent::MouseMove, Qt::MouseButton(button), {40, 30});
+    sendMouse(widget, QEvent::MouseButtonRelease, Qt::MouseButton(button), {40, 30});
+    QTEST(window->pos() - start, "moved");
+
+    // After the release further moves leave the window where it is.
+    const QPoint released = window->pos();
+    sendMouse(widget, QEvent::MouseMove, Qt::NoButton, {80, 40});
+    QCOMPARE(window->pos(), released);
+}
+
+void TestVeskar::closeButtonClosesTheWindow()
+{
+    QTest::mouseClick(window->findChild<QPushButton *>("pushButton_6"), Qt::LeftButton);
+    QVERIFY(!window->isVisible());
+}
+
+void TestVeskar::foreignTimerDoesNotClearThePanel()
+{
+    fillPanel();
+    const int other = window->startTimer(10000);
+    QTimerEvent event(other);
+    QApplication::sendEvent(window.get(), &event);
+    QCOMPARE(label("label_name")->text(), QString("x"));
+    window->killTimer(other);
+}
+
+void TestVeskar::cardReadClearsThePanelUnlessAVerificationRuns()
+{
+    const QStringList card = {"张三", "男", "汉", "19900101", "11010519491231002X",
+                              "北京市", "公安局", "20200101", "20400101", ""};
+    auto read = [&] {
+        window->update_info(card[0], card[1], card[2], card[3], card[4], card[5], card[6], card[7],
+                            card[8], card[9]);
+    };
+
+    fillPanel();
+    verificationBusy = true;
+    read();
+    QCOMPARE(label("label_name")->text(), QString("x"));
+    QVERIFY(verificationBusy);
+
+    verificationBusy = false;
+    read();
+    for (const char *name : {"label_zjzp", "label_xczp", "label_name", "label_id", "label_result"})
+        QVERIFY2(label(name)->text().isEmpty(), name);
+    QCOMPARE(label("label_money")->text(), QString("57"));
+    QVERIFY(!verificationBusy);
+}
+
+QTEST_MAIN(TestVeskar)
+#include "tst_veskar.moc"
