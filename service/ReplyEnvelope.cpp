@@ -1,0 +1,71 @@
+#include "service/ReplyEnvelope.h"
+
+#include "app/ConsoleLine.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QJsonValue>
+#include <QNetworkReply>
+
+namespace {
+
+bool isAbsent(const QJsonValue &value)
+{
+    return value.isUndefined() || value.isNull();
+}
+
+} // namespace
+
+QString ReplyEnvelope::takeText(QNetworkReply *reply, const char *label)
+{
+    const QString text = QString::fromUtf8(reply->readAll());
+    reply->deleteLater();
+    if (label)
+        consoleLine(label, text);
+    return text;
+}
+
+ReplyEnvelope ReplyEnvelope::parse(const QString &text, Flag flagRule)
+{
+    ReplyEnvelope envelope;
+    envelope.text = text;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        consoleLine("json parse error");
+        consoleLine("", error.errorString());
+        return envelope;
+    }
+    envelope.object = document.object();
+    const QJsonValue path = envelope.object.value(QLatin1String("path"));
+    if (isAbsent(path)) {
+        consoleLine("path is empty");
+        return envelope;
+    }
+    envelope.path = path.toString();
+    if (flagRule == Flag::Required) {
+        const QJsonValue flag = envelope.object.value(QLatin1String("flag"));
+        if (isAbsent(flag)) {
+            consoleLine("flag is empty");
+            return envelope;
+        }
+        envelope.flag = flag.toInt();
+    }
+    envelope.ok = true;
+    return envelope;
+}
+
+ReplyEnvelope ReplyEnvelope::take(QNetworkReply *reply, const char *label, Flag flagRule)
+{
+    return parse(takeText(reply, label), flagRule);
+}
+
+int ReplyEnvelope::number(const char *key) const
+{
+    return object.value(QLatin1String(key)).toInt();
+}
+
+QString ReplyEnvelope::string(const char *key) const
+{
+    return object.value(QLatin1String(key)).toString();
+}

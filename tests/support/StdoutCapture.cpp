@@ -1,0 +1,38 @@
+#include "tests/support/StdoutCapture.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+StdoutCapture::StdoutCapture()
+{
+    file.open();
+    std::fflush(stdout);
+    savedStdout = dup(STDOUT_FILENO);
+    dup2(file.handle(), STDOUT_FILENO);
+}
+
+StdoutCapture::~StdoutCapture()
+{
+    const QByteArray captured = text();
+    dup2(savedStdout, STDOUT_FILENO);
+    close(savedStdout);
+    // Hand the lines on, so a failing test's messages and the client's lines stay visible.
+    std::fwrite(captured.constData(), 1, size_t(captured.size()), stdout);
+    std::fflush(stdout);
+}
+
+QByteArray StdoutCapture::text() const
+{
+    std::fflush(stdout);
+    QFile copy(file.fileName());
+    copy.open(QIODevice::ReadOnly);
+    return copy.readAll();
+}
+
+QList<QByteArray> StdoutCapture::lines() const
+{
+    QList<QByteArray> all = text().split('\n');
+    if (!all.isEmpty() && all.last().isEmpty())
+        all.removeLast();
+    return all;
+}

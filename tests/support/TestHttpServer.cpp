@@ -1,0 +1,126 @@
+#include "tests/support/TestHttpServer.h"
+
+#include <QDeadlineTimer>
+#include <QTcpSocket>
+#include <QTest>
+
+namespace {
+
+// Splits a complete request off the front of `buffer`; false while it is still incomplete.
+bool takeRequest(QByteArray &buffer, RecordedRequest &request)
+{
+    const int headerEnd = buffer.indexOf("\r\n\r\n");
+    if (headerEnd < 0)
+        return false;
+    const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
+    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+    request.method = requestLine.value(0);
+    request.target = requestLine.value(1);
+    for (int i = 1; i < lines.size(); ++i) {
+        const int colon = lines[i].indexOf(':');
+        if (colon > 0)
+            request.headers.insert(lines[i].left(colon).trimmed().toLower(),
+                                   lines[i].mid(colon + 1).trimmed());
+    }
+    const int length = request.header("content-length").toInt();
+    const int bodyStart = headerEnd + 4;
+    if (buffer.size() < bodyStart + length)
+        return false;
+    request.body = buffer.mid(bodyStart, length);
+    buffer.remove(0, bodyStart + length);
+    return true;
+}
+
+} // namespace
+
+QByteArray RecordedRequest::path() const
+{
+    const int query = target.indexOf('?');
+    return query < 0 ? target : target.left(query);
+}
+
+QByteArray RecordedRequest::header(const char *name) const
+{
+    return headers.value(QByteArray(name).toLower());
+}
+
+TestHttpServer::TestHttpServer(QObject *parent)
+    : QObject(parent)
+{
+    connect(&server, &QTcpServer::newConnection, this, &TestHttpServer::accept);
+    server.listen(QHostAddress::LocalHost, 0);
+}
+
+QByteArray TestHttpServer::baseUrl() const
+{
+    return "http://127.0.0.1:" + QByteArray::number(server.serverPort());
+}
+
+void TestHttpServer::queueReply(const QByteArray &path, const QByteArray &body)
+{
+    queued[path].enqueue(body);
+}
+
+void TestHttpServer::setDefaultReply(const QByteArray &body)
+{
+    defaultReply = body;
+}
+
+QList<RecordedRequest> TestHttpServer::requestsTo(const QByteArray &path) const
+{
+    QList<RecordedRequest> matching;
+    for (const RecordedRequest &request : received) {
+        if (request.path() == path)
+            matching.append(request);
+    }
+    return matching;
+}
+
+bool TestHttpServer::waitFor(const QByteArray &path, int n, int timeoutMs) const
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (count(path) < n && !deadline.hasExpired())
+        QTest::qWait(10);
+    return count(path) >= n;
+}
+
+quint16 TestHttpServer::closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+void TestHttpServer::accept()
+{
+    while (QTcpSocket *socket = server.nextPendingConnection()) {
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            pending.remove(socket);
+            socket->deleteLater();
+        });
+    }
+}
+
+void TestHttpServer::readFrom(QTcpSocket *socket)
+{
+    QByteArray &buffer = pending[socket];
+    buffer += socket->readAll();
+    RecordedRequest request;
+    if (!takeRequest(buffer, request))
+        return;
+    received.append(request);
+    answer(socket, request);
+}
+
+void TestHttpServer::answer(QTcpSocket *socket, const RecordedRequest &request)
+{
+    QQueue<QByteArray> &bodies = queued[request.path()];
+    const QByteArray body = bodies.isEmpty() ? defaultReply : bodies.dequeue();
+    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\n"
+                  "Content-Length: " + QByteArray::number(body.size())
+                  + "\r\nConnection: close\r\n\r\n" + body);
+    socket->disconnectFromHost();
+}

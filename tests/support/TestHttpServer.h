@@ -1,0 +1,60 @@
+#ifndef VESKAR_TESTHTTPSERVER_H
+#define VESKAR_TESTHTTPSERVER_H
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QQueue>
+#include <QTcpServer>
+
+class QTcpSocket;
+
+// One HTTP request as it arrived, byte for byte.
+struct RecordedRequest
+{
+    QByteArray method;
+    QByteArray target;                  // path with its raw query, as on the request line
+    QMap<QByteArray, QByteArray> headers; // names in lower case
+    QByteArray body;
+
+    QByteArray path() const;            // target up to the "?"
+    QByteArray header(const char *name) const;
+};
+
+// A loopback HTTP/1.1 server for tests, living in the test's thread: it records every request
+// and answers each path with the bodies queued for it, in order, then with the default body.
+// Every answer is "200 OK" with Connection: close.
+class TestHttpServer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TestHttpServer(QObject *parent = nullptr);
+
+    QByteArray baseUrl() const;         // "http://127.0.0.1:<port>"
+    void queueReply(const QByteArray &path, const QByteArray &body);
+    void setDefaultReply(const QByteArray &body);
+
+    const QList<RecordedRequest> &requests() const { return received; }
+    QList<RecordedRequest> requestsTo(const QByteArray &path) const;
+    int count(const QByteArray &path) const { return requestsTo(path).size(); }
+    // Runs the event loop until `path` has received `n` requests in all; false on time-out.
+    bool waitFor(const QByteArray &path, int n, int timeoutMs = 5000) const;
+
+    // A port on loopback that nothing listens on, for unreachable-service cases.
+    static quint16 closedPort();
+
+private:
+    void accept();
+    void readFrom(QTcpSocket *socket);
+    void answer(QTcpSocket *socket, const RecordedRequest &request);
+
+    QTcpServer server;
+    QList<RecordedRequest> received;
+    QHash<QByteArray, QQueue<QByteArray>> queued;
+    QByteArray defaultReply = "{}";
+    QHash<QTcpSocket *, QByteArray> pending;
+};
+
+#endif // VESKAR_TESTHTTPSERVER_H
