@@ -1,0 +1,77 @@
+#include "app/MachineCode.h"
+
+#include "platform/CommandCapture.h"
+#include "platform/HardwareCommands.h"
+
+#define CRYPTOPP_ENABLE_NAMESPACE_WEAK 1
+#include <cryptopp/filters.h>
+#include <cryptopp/hex.h>
+#include <cryptopp/md5.h>
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr int messageBufferSize = 780;
+constexpr size_t saltLength = 27;
+
+bool capture(char *buffer, const HardwareCommand &command)
+{
+    std::memset(buffer, 0, identifierBufferSize);
+    return runCommandCapture(buffer, command.command, command.marker, command.skip);
+}
+
+// The salt never lies in the program as one piece; changing it changes every machine code.
+constexpr std::string_view saltPieces[] = {"Vk7", "r#Q2", "m9", "Lx!", "Ne4", "t$Ba", "r8",
+                                           "Zc+", "W1p"};
+
+constexpr size_t saltSize()
+{
+    size_t size = 0;
+    for (std::string_view piece : saltPieces)
+        size += piece.size();
+    return size;
+}
+static_assert(saltSize() == saltLength, "the salt is 27 characters");
+
+void appendSalt(char *message)
+{
+    for (std::string_view piece : saltPieces)
+        std::strncat(message, piece.data(), piece.size());
+}
+
+std::string md5Hex(const char *message)
+{
+    CryptoPP::Weak::MD5 md5;
+    std::string hex;
+    CryptoPP::StringSource source(
+        reinterpret_cast<const CryptoPP::byte *>(message), std::strlen(message), true,
+        new CryptoPP::HashFilter(md5, new CryptoPP::HexEncoder(new CryptoPP::StringSink(hex),
+                                                               true)));
+    return hex;
+}
+
+} // namespace
+
+bool computeMachineCode(char *out)
+{
+    char uuid[identifierBufferSize];
+    if (!capture(uuid, systemUuidCommand()) || uuid[0] == '\0')
+        return false;
+    char processor[identifierBufferSize];
+    if (!capture(processor, processorIdCommand()))
+        return false;
+
+    char message[messageBufferSize] = {};
+    std::strcat(message, uuid);
+    std::strcat(message, processor);
+    if (processor[0] == '\0')
+        return false;
+    appendSalt(message);
+
+    const std::string code = md5Hex(message);
+    std::memcpy(out, code.c_str(), code.size() + 1);
+    return true;
+}

@@ -1,0 +1,138 @@
+#include "platform/linux/SecretStoreLinux.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+#include <cryptopp/aes.h>
+#include <cryptopp/filters.h>
+#include <cryptopp/gcm.h>
+#include <cryptopp/osrng.h>
+
+#include <unistd.h>
+
+namespace {
+
+const QByteArray protectedMark = QByteArrayLiteral("vskp1:");
+constexpr int keySize = 32;
+constexpr int nonceSize = 12;
+constexpr int tagSize = 16;
+
+const CryptoPP::byte *bytes(const QByteArray &data)
+{
+    return reinterpret_cast<const CryptoPP::byte *>(data.constData());
+}
+
+QByteArray randomBytes(int size)
+{
+    QByteArray data(size, '\0');
+    CryptoPP::AutoSeededRandomPool pool;
+    pool.GenerateBlock(reinterpret_cast<CryptoPP::byte *>(data.data()), size_t(size));
+    return data;
+}
+
+// Ciphertext followed by the tag.
+QByteArray encrypt(const QByteArray &key, const QByteArray &nonce, const QByteArray &plain)
+{
+    CryptoPP::GCM<CryptoPP::AES>::Encryption cipher;
+    cipher.SetKeyWithIV(bytes(key), size_t(key.size()), bytes(nonce), size_t(nonce.size()));
+    std::string sealed;
+    CryptoPP::StringSource(bytes(plain), size_t(plain.size()), true,
+                           new CryptoPP::AuthenticatedEncryptionFilter(
+                               cipher, new CryptoPP::StringSink(sealed), false, tagSize));
+    return QByteArray(sealed.data(), int(sealed.size()));
+}
+
+// Empty when the text or its tag does not match the key.
+QByteArray decrypt(const QByteArray &key, const QByteArray &nonce, const QByteArray &sealed)
+{
+    try {
+        CryptoPP::GCM<CryptoPP::AES>::Decryption cipher;
+        cipher.SetKeyWithIV(bytes(key), size_t(key.size()), bytes(nonce), size_t(nonce.size()));
+        std::string plain;
+        CryptoPP::StringSource(
+            bytes(sealed), size_t(sealed.size()), true,
+            new CryptoPP::AuthenticatedDecryptionFilter(
+                cipher, new CryptoPP::StringSink(plain),
+                CryptoPP::AuthenticatedDecryptionFilter::DEFAULT_FLAGS, tagSize));
+        return QByteArray(plain.data(), int(plain.size()));
+    } catch (const CryptoPP::Exception &) {
+        return QByteArray();
+    }
+}
+
+} // namespace
+
+SecretStoreLinux::SecretStoreLinux(const QString &keyDirectory)
+    : m_keyDirectory(keyDirectory)
+    , m_keyPath(keyDirectory + QStringLiteral("/secret.key"))
+{
+}
+
+QByteArray SecretStoreLinux::protect(const QByteArray &plain)
+{
+    const QByteArray key = keyForProtect();
+    if (key.isEmpty())
+        return QByteArray();
+    const QByteArray nonce = randomBytes(nonceSize);
+    return protectedMark + (nonce + encrypt(key, nonce, plain)).toBase64();
+}
+
+QByteArray SecretStoreLinux::unprotect(const QByteArray &stored)
+{
+    if (!stored.startsWith(protectedMark))
+        return stored;
+    const auto decoding = QByteArray::fromBase64Encoding(stored.mid(protectedMark.size()),
+                                                         QByteArray::AbortOnBase64DecodingErrors);
+    const QByteArray &sealed = decoding.decoded;
+    const QByteArray key = readKey();
+    if (!decoding || sealed.size() < nonceSize + tagSize || key.isEmpty())
+        return QByteArray();
+    return decrypt(key, sealed.left(nonceSize), sealed.mid(nonceSize));
+}
+
+QByteArray SecretStoreLinux::keyForProtect() const
+{
+    if (!QFileInfo::exists(m_keyPath) && !createKey() && !QFileInfo::exists(m_keyPath))
+        return QByteArray();
+    return readKey();
+}
+
+QByteArray SecretStoreLinux::readKey() const
+{
+    QFile file(m_keyPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const QByteArray key = file.read(keySize + 1);
+    return key.size() == keySize ? key : QByteArray();
+}
+
+// Written under a temporary name (created 0600) and renamed, so the key file is never visible
+// half written or readable by others. The rename does not replace a key that another copy of
+// the client created meanwhile.
+bool SecretStoreLinux::createKey() const
+{
+    if (!QDir().mkpath(m_keyDirectory))
+        return false;
+    QTemporaryFile file(m_keyDirectory + QStringLiteral("/secret.key.XXXXXX"));
+    if (!file.open())
+        return false;
+    const QByteArray key = randomBytes(keySize);
+    if (file.write(key) != key.size() || !file.flush() || ::fsync(file.handle()) != 0)
+        return false;
+    if (!file.rename(m_keyPath))
+        return false;
+    file.setAutoRemove(false); // it would remove the key under its new name
+    return true;
+}
+
+std::unique_ptr<SecretStore> createSecretStore(const QString &keyDirectory)
+{
+    const QString directory = keyDirectory.isEmpty()
+        ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+            + QStringLiteral("/veskar")
+        : keyDirectory;
+    return std::make_unique<SecretStoreLinux>(directory);
+}

@@ -1,0 +1,29 @@
+#ifndef VESKAR_SECRETSTORELINUX_H
+#define VESKAR_SECRETSTORELINUX_H
+
+#include "platform/SecretStore.h"
+
+#include <QString>
+
+// AES-256-GCM with a random per-user key of 32 bytes in a file of mode 0600. A protected value
+// is the mark "vskp1:" and the base64 of nonce (12 bytes), ciphertext and tag (16 bytes).
+class SecretStoreLinux : public SecretStore
+{
+public:
+    explicit SecretStoreLinux(const QString &keyDirectory);
+
+    QByteArray protect(const QByteArray &plain) override;
+    QByteArray unprotect(const QByteArray &stored) override;
+
+private:
+    // The key, created on first use. Empty when an existing key file cannot be read or is not a
+    // key: it is then left as it is, since replacing it would lose every token stored with it.
+    QByteArray keyForProtect() const;
+    QByteArray readKey() const;
+    bool createKey() const;
+
+    QString m_keyDirectory;
+    QString m_keyPath;
+};
+
+#endif // VESKAR_SECRETSTORELINUX_H

@@ -1,0 +1,136 @@
+#include "platform/CommandCapture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstring>
+
+class TestCommandCapture : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void extract_data();
+    void extract();
+    void run_data();
+    void run();
+
+private:
+    QTemporaryDir m_sources;
+};
+
+namespace {
+
+const QByteArray uuid = "4C4C4544-0042-3510-8052-B4C04F4E3332";
+
+QByteArray wmicLine(const QByteArray &text, int width)
+{
+    return text + QByteArray(width - text.size(), ' ') + "\r\r\n";
+}
+
+QStringList shell(const QString &script)
+{
+    return {QStringLiteral("/bin/sh"), QStringLiteral("-c"), script};
+}
+
+} // namespace
+
+void TestCommandCapture::initTestCase()
+{
+    QVERIFY(m_sources.isValid());
+    const QString dmi = m_sources.filePath("product_uuid");
+    QFile file(dmi);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(uuid.toLower() + '\n');
+    file.close();
+    qputenv("VESKAR_HWID_DMI_UUID", QFile::encodeName(dmi));
+}
+
+void TestCommandCapture::extract_data()
+{
+    QTest::addColumn<QByteArray>("captured");
+    QTest::addColumn<QByteArray>("marker");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QByteArray>("text");
+
+    QTest::newRow("wmic uuid") << wmicLine("UUID", 38) + wmicLine(uuid, 38) + "\r\r\n"
+                               << QByteArray("UUID") << true << uuid;
+    QTest::newRow("two processor lines")
+        << wmicLine("ProcessorId", 18) + wmicLine("BFEBFBFF000306C3", 18)
+               + wmicLine("BFEBFBFF000306C4", 18)
+        << QByteArray("ProcessorId") << true << QByteArray("BFEBFBFF000306C3BFEBFBFF000306C4");
+    QTest::newRow("no marker") << QByteArray("Invalid query\r\n") << QByteArray("UUID") << false
+                               << QByteArray();
+    QTest::newRow("marker in other case") << wmicLine("uuid", 38) + wmicLine(uuid, 38)
+                                          << QByteArray("UUID") << false << QByteArray();
+    QTest::newRow("heading without value") << wmicLine("UUID", 6) + "\r\r\n" << QByteArray("UUID")
+                                           << true << QByteArray();
+    QTest::newRow("marker at the very end") << QByteArray("noise UUID") << QByteArray("UUID")
+                                            << true << QByteArray();
+    QTest::newRow("text before the heading")
+        << QByteArray("Node,x\r\n") + wmicLine("UUID", 38) + wmicLine(uuid, 38)
+        << QByteArray("UUID") << true << uuid;
+    QTest::newRow("259 characters fit") << wmicLine("UUID", 6) + QByteArray(259, 'A') + "\r\r\n"
+                                        << QByteArray("UUID") << true << QByteArray(259, 'A');
+    QTest::newRow("260 characters do not fit")
+        << wmicLine("UUID", 6) + QByteArray(260, 'A') + "\r\r\n" << QByteArray("UUID") << false
+        << QByteArray();
+}
+
+void TestCommandCapture::extract()
+{
+    QFETCH(QByteArray, captured);
+    QFETCH(QByteArray, marker);
+    QFETCH(bool, found);
+    QFETCH(QByteArray, text);
+
+    const int skip = marker.size() + 1;
+    char out[identifierBufferSize] = {};
+    QCOMPARE(extractAfterMarker(captured, marker.constData(), skip, out, identifierBufferSize),
+             found);
+    QCOMPARE(QByteArray(out), text);
+    // Untouched past the text (and wholly on failure): the caller's zeros terminate it.
+    QCOMPARE(QByteArray(out + text.size(), identifierBufferSize - text.size()),
+             QByteArray(identifierBufferSize - text.size(), '\0'));
+}
+
+void TestCommandCapture::run_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QByteArray>("text");
+
+    QTest::newRow("veskar-hwid")
+        << QStringList{VESKAR_BIN_DIR "/veskar-hwid", "csproduct", "get", "UUID"} << true << uuid;
+    QTest::newRow("value after a pause")
+        << shell("printf 'UUID  \\r\\r\\n12'; sleep 0.5; printf '34  \\r\\r\\n'") << true
+        << QByteArray("1234");
+    QTest::newRow("heading after a pause")
+        << shell("sleep 0.5; printf 'UUID  \\r\\r\\nAB\\r\\r\\n'") << true << QByteArray("AB");
+    QTest::newRow("standard error")
+        << shell("printf 'UUID  \\r\\r\\nAB\\r\\r\\n' >&2") << true << QByteArray("AB");
+    QTest::newRow("still running after 5 s")
+        << shell("printf 'UUID  \\r\\r\\nAB\\r\\r\\n'; exec sleep 30") << true << QByteArray("AB");
+    QTest::newRow("endless output")
+        << shell("printf 'UUID  \\r\\r\\n'; exec yes") << false << QByteArray();
+    QTest::newRow("no marker") << shell("echo 'Invalid class'") << false << QByteArray();
+    QTest::newRow("not runnable")
+        << QStringList{"/nonexistent/veskar-hwid", "csproduct", "get", "UUID"} << false
+        << QByteArray();
+}
+
+void TestCommandCapture::run()
+{
+    QFETCH(QStringList, command);
+    QFETCH(bool, found);
+    QFETCH(QByteArray, text);
+
+    char out[identifierBufferSize] = {};
+    QCOMPARE(runCommandCapture(out, command, "UUID", 5), found);
+    QCOMPARE(QByteArray(out), text);
+}
+
+QTEST_GUILESS_MAIN(TestCommandCapture)
+#include "TestCommandCapture.moc"

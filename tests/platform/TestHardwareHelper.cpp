@@ -1,0 +1,152 @@
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// veskar-hwid must print exactly what wmic prints, whatever state its sources are in.
+class TestHardwareHelper : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void output_data();
+    void output();
+    void processorFromCpuid();
+    void badArguments_data();
+    void badArguments();
+
+private:
+    QString source(const char *name, const QByteArray &content);
+    QTemporaryDir m_dir;
+};
+
+namespace {
+
+const QString helper = QStringLiteral(VESKAR_BIN_DIR "/veskar-hwid");
+const QStringList uuidQuery = {"csproduct", "get", "UUID"};
+const QStringList processorQuery = {"cpu", "get", "processorid"};
+const QByteArray machineId = "3d1219c7c4c5404aaa1f6d2a48adfda4\n";
+const QByteArray missing = "<missing>";
+
+QByteArray wmicLine(const QByteArray &text, int width)
+{
+    return text + QByteArray(width - text.size(), ' ') + "\r\r\n";
+}
+
+struct Run
+{
+    int exitCode;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run runHelper(const QStringList &arguments, const QProcessEnvironment &environment)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(helper, arguments);
+    if (!process.waitForFinished(5000))
+        return {-1, {}, {}};
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+} // namespace
+
+void TestHardwareHelper::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+}
+
+// A source file holding `content`, or a path to nothing.
+QString TestHardwareHelper::source(const char *name, const QByteArray &content)
+{
+    const QString path = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + name);
+    if (content != missing) {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(content);
+    }
+    return path;
+}
+
+void TestHardwareHelper::output_data()
+{
+    QTest::addColumn<QStringList>("query");
+    QTest::addColumn<QByteArray>("dmi");
+    QTest::addColumn<QByteArray>("machine");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QByteArray uuidHeading38 = wmicLine("UUID", 38);
+    const QByteArray fromMachineId = wmicLine("3D1219C7-C4C5-404A-AA1F-6D2A48ADFDA4", 38);
+    QTest::newRow("dmi uuid, uppercased")
+        << uuidQuery << QByteArray("4c4c4544-0042-3510-8052-b4c04f4e3332\n") << machineId
+        << uuidHeading38 + wmicLine("4C4C4544-0042-3510-8052-B4C04F4E3332", 38);
+    QTest::newRow("dmi unreadable, machine id") << uuidQuery << missing << machineId
+                                                << uuidHeading38 + fromMachineId;
+    QTest::newRow("dmi garbage, machine id")
+        << uuidQuery << QByteArray("Not Settable\n") << machineId << uuidHeading38 + fromMachineId;
+    QTest::newRow("dmi binary, machine id") << uuidQuery << QByteArray("\x01\xff\x00zz", 5)
+                                            << machineId << uuidHeading38 + fromMachineId;
+    QTest::newRow("no source") << uuidQuery << missing << missing << wmicLine("UUID", 6);
+    QTest::newRow("machine id garbage")
+        << uuidQuery << missing << QByteArray("3d1219c7c4c5404aaa1f6d2a48adfdaZ\n")
+        << wmicLine("UUID", 6);
+    QTest::newRow("machine id too short") << uuidQuery << missing << QByteArray("3d1219c7\n")
+                                          << wmicLine("UUID", 6);
+    QTest::newRow("processor from machine id")
+        << processorQuery << missing << machineId
+        << wmicLine("ProcessorId", 18) + wmicLine("3D1219C7C4C5404A", 18);
+    QTest::newRow("processor without source") << processorQuery << missing << missing
+                                              << wmicLine("ProcessorId", 13);
+}
+
+void TestHardwareHelper::output()
+{
+    QFETCH(QStringList, query);
+    QFETCH(QByteArray, dmi);
+    QFETCH(QByteArray, machine);
+    QFETCH(QByteArray, expected);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("VESKAR_HWID_DMI_UUID", source("dmi", dmi));
+    environment.insert("VESKAR_HWID_MACHINE_ID", source("machine", machine));
+    environment.insert("VESKAR_HWID_CPUID", "0");
+    const Run run = runHelper(query, environment);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, expected);
+}
+
+void TestHardwareHelper::processorFromCpuid()
+{
+#if !defined(__i386__) && !defined(__x86_64__)
+    QSKIP("CPUID is an x86 instruction");
+#endif
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("VESKAR_HWID_MACHINE_ID", m_dir.filePath("nothing"));
+    const Run run = runHelper({"CPU", "GET", "ProcessorId"}, environment);
+    QCOMPARE(run.exitCode, 0);
+    const QRegularExpression shape("\\AProcessorId {7}\r\r\n[0-9A-F]{16}  \r\r\n\\z");
+    QVERIFY2(shape.match(QString::fromLatin1(run.out)).hasMatch(), run.out.constData());
+}
+
+void TestHardwareHelper::badArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("none") << QStringList();
+    QTest::newRow("other property") << QStringList{"cpu", "get", "name"};
+    QTest::newRow("extra argument") << QStringList{"csproduct", "get", "UUID", "/value"};
+}
+
+void TestHardwareHelper::badArguments()
+{
+    QFETCH(QStringList, arguments);
+    const Run run = runHelper(arguments, QProcessEnvironment::systemEnvironment());
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY(run.out.isEmpty());
+    QVERIFY(run.err.startsWith("usage: veskar-hwid"));
+}
+
+QTEST_GUILESS_MAIN(TestHardwareHelper)
+#include "TestHardwareHelper.moc"
