@@ -22,7 +22,8 @@ public:
 };
 
 // The store of this platform, keeping its key in `keyDirectory` (created when missing). The
-// default is the user's configuration folder of the client.
+// default is the client's folder in the user's configuration location (~/.config/veskar), the
+// same whichever program asks, so tools and tests read what the client stored.
 std::unique_ptr<SecretStore> createSecretStore(const QString &keyDirectory = QString());
 
 #endif // VESKAR_SECRETSTORE_H
