@@ -1,0 +1,25 @@
+#ifndef VESKAR_CAPTCHAIMAGE_H
+#define VESKAR_CAPTCHAIMAGE_H
+
+#include <QByteArray>
+#include <QString>
+
+// A picture captcha: four characters drawn as strokes, with noise lines and dots, as PNG.
+// The glyphs are line segments of our own, so no font and no display are needed.
+class CaptchaImage
+{
+public:
+    static const int width = 200;
+    static const int height = 60;
+
+    static CaptchaImage generate();
+
+    QString answer() const { return m_answer; }
+    QByteArray png() const { return m_png; }
+
+private:
+    QString m_answer;
+    QByteArray m_png;
+};
+
+#endif // VESKAR_CAPTCHAIMAGE_H

@@ -1,0 +1,136 @@
+#include "simulators/service/ClientEndpoints.h"
+
+#include "simulators/service/DevDatabase.h"
+#include "simulators/service/Envelope.h"
+#include "simulators/service/HttpExchange.h"
+#include "simulators/service/PhotoData.h"
+#include "simulators/service/Secrets.h"
+#include "simulators/service/ServiceContext.h"
+#include "simulators/service/SessionCheck.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+#include <httplib.h>
+
+namespace {
+
+const QString recordTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+
+// The reply's flag on "/checkclientqrcode".
+enum CheckFlag { PointsFlag = 1, CustomerFlag = 2 };
+
+QString jsonText(const QJsonDocument &document)
+{
+    return QString::fromUtf8(document.toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+ClientEndpoints::ClientEndpoints(ServiceContext &context)
+    : m_context(context)
+{
+}
+
+void ClientEndpoints::install(httplib::Server &server)
+{
+    server.Get("/getclientinfo", HttpExchange::handler([this](HttpExchange &e) { getClientInfo(e); }));
+    server.Get("/getclientqrcode",
+               HttpExchange::handler([this](HttpExchange &e) { getClientQrCode(e); }));
+    server.Get("/checkclientqrcode",
+               HttpExchange::handler([this](HttpExchange &e) { checkClientQrCode(e); }));
+    server.Put("/clientrecord", HttpExchange::handler([this](HttpExchange &e) { clientRecord(e); }));
+}
+
+QString ClientEndpoints::newQrText(const QString &account)
+{
+    return QStringLiteral("VSK%1,%2-%3").arg(Secrets::newCode(12), account, Secrets::newCode(8));
+}
+
+void ClientEndpoints::getClientInfo(HttpExchange &exchange)
+{
+    const auto fields = exchange.fields({ "token", "machine", "hash" });
+    if (!fields)
+        return;
+    const auto account = SessionCheck::account(m_context.database, exchange, *fields);
+    if (!account)
+        return;
+    static const QRegularExpression md5Hex("^[0-9A-Fa-f]{32}$");
+    if (!md5Hex.match(fields->value("hash")).hasMatch()) {
+        exchange.reply(Envelope::badRequest(exchange.path(), QStringLiteral("hash 不是 MD5")), 400);
+        return;
+    }
+    const QJsonObject info { { "accountinfo",
+                               QJsonObject { { "placeName", account->placeName },
+                                             { "curVersion", account->curVersion } } } };
+    exchange.reply(Envelope::success(exchange.path(), jsonText(QJsonDocument(info))));
+}
+
+void ClientEndpoints::getClientQrCode(HttpExchange &exchange)
+{
+    const auto fields = exchange.fields({ "token", "typ", "machine" });
+    if (!fields)
+        return;
+    const auto account = SessionCheck::account(m_context.database, exchange, *fields);
+    if (!account)
+        return;
+    const QString typ = fields->value("typ");
+    if (typ != "1" && typ != "2") {
+        exchange.reply(Envelope::badRequest(exchange.path(), QStringLiteral("typ 应为 1 或 2")), 400);
+        return;
+    }
+    // typ 1: the code shown at start, kept until the operator asks for a new one (typ 2).
+    QString text = typ == "1" ? m_context.database.qrText(account->id) : QString();
+    if (text.isEmpty()) {
+        text = newQrText(account->name);
+        m_context.database.setQrText(account->id, text);
+    }
+    exchange.reply(Envelope::success(exchange.path(), text));
+}
+
+void ClientEndpoints::checkClientQrCode(HttpExchange &exchange)
+{
+    const auto fields = exchange.fields({ "token", "machine" });
+    if (!fields)
+        return;
+    const auto account = SessionCheck::account(m_context.database, exchange, *fields);
+    if (!account)
+        return;
+    const auto customer = m_context.database.takeCustomer(account->id);
+    QJsonObject reply = Envelope::success(exchange.path(), {}, customer ? CustomerFlag : PointsFlag);
+    reply["money"] = account->points;
+    if (customer) {
+        reply["idcard"] = customer->idNumber;
+        reply["name"] = customer->name;
+        reply["photo"] = QString::fromLatin1(PhotoData::wrappedBase64(customer->photo));
+        reply["checksum"] = customer->checksum;
+    }
+    exchange.reply(reply);
+}
+
+void ClientEndpoints::clientRecord(HttpExchange &exchange)
+{
+    const auto fields = exchange.fields({ "token", "start", "end", "machine" });
+    if (!fields)
+        return;
+    const auto account = SessionCheck::account(m_context.database, exchange, *fields);
+    if (!account)
+        return;
+    const QDateTime start = QDateTime::fromString(fields->value("start"), recordTimeFormat);
+    const QDateTime end = QDateTime::fromString(fields->value("end"), recordTimeFormat);
+    if (!start.isValid() || !end.isValid()) {
+        exchange.reply(Envelope::badRequest(exchange.path(),
+                                            QStringLiteral("时间应为 yyyy-MM-dd hh:mm:ss")),
+                       400);
+        return;
+    }
+    QJsonArray list;
+    for (const auto &record : m_context.database.records(account->id, start, end)) {
+        list.append(QJsonObject { { "Create", record.created.toString("yyyy-MM-ddThh:mm:ss") },
+                                  { "PersonId", record.personId },
+                                  { "ActualCost", record.actualCost },
+                                  { "Balance", record.balance } });
+    }
+    exchange.reply(Envelope::success(exchange.path(), jsonText(QJsonDocument(list))));
+}

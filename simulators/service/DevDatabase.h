@@ -1,0 +1,127 @@
+#ifndef VESKAR_DEVDATABASE_H
+#define VESKAR_DEVDATABASE_H
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <mutex>
+#include <optional>
+
+// The service's state in one SQLite file. Requests arrive on a pool of threads and a QtSql
+// connection may only be used by the thread that opened it, so every thread gets its own
+// connection; one mutex around every operation keeps each operation atomic and SQLite free of
+// lock contention. Every statement is prepared with bound values.
+class DevDatabase
+{
+public:
+    struct Account
+    {
+        int id = 0;
+        QString name;
+        QString placeName;
+        int points = 0;
+        int curVersion = 0;
+    };
+    struct Session
+    {
+        int accountId = 0;
+        QString machine;
+        bool active = false;
+    };
+    enum class Activation { Activated, UnknownToken, WrongCode, Expired };
+    struct Customer
+    {
+        QString accountName;
+        QString name;
+        QString idNumber;
+        QByteArray photo;
+        QString checksum;
+        QDateTime queued;
+        bool delivered = false;
+        bool used = false;
+    };
+    struct Record
+    {
+        QString accountName;
+        QDateTime created;
+        QString personId;
+        int actualCost = 0;
+        int balance = 0;
+        QString path;
+        bool passed = false;
+    };
+    struct Charge
+    {
+        enum Result { Charged, NoPoints, UnknownChecksum } result = NoPoints;
+        int balance = 0;
+        QString personId;
+    };
+    struct NewAccount
+    {
+        QString name;
+        QByteArray passwordDigest; // the uppercase MD5 hex the client sends
+        QString placeName;
+        int points = 0;
+        int curVersion = 0;
+    };
+
+    DevDatabase();
+    ~DevDatabase();
+    DevDatabase(const DevDatabase &) = delete;
+    DevDatabase &operator=(const DevDatabase &) = delete;
+
+    // Opens (creating when needed) the file and adds `seed` when the database has no account.
+    bool open(const QString &path, const NewAccount &seed, QString *error);
+
+    std::optional<Account> account(const QString &name);
+    std::optional<Account> account(int id);
+    QList<Account> accounts();
+    std::optional<Account> checkPassword(const QString &name, const QByteArray &passwordDigest);
+    bool setPoints(const QString &name, int points);
+
+    void addCaptcha(const QString &id, const QString &answer);
+    bool removeCaptcha(const QString &id);
+    // The answer of a captcha not yet checked, which is then used up.
+    std::optional<QString> takeCaptchaAnswer(const QString &id);
+    std::optional<QString> captchaAnswer(const QString &id);
+
+    // Tokens and SMS codes are kept only as digests.
+    void addPendingSession(const QByteArray &tokenDigest, int accountId,
+                           const QByteArray &codeDigest, const QDateTime &expires);
+    Activation activateSession(const QByteArray &tokenDigest, const QByteArray &codeDigest,
+                               const QString &machine);
+    void addActiveSession(const QByteArray &tokenDigest, int accountId, const QString &machine);
+    std::optional<Session> session(const QByteArray &tokenDigest);
+
+    QString qrText(int accountId);
+    void setQrText(int accountId, const QString &text);
+
+    void queueCustomer(int accountId, const Customer &customer);
+    // The oldest customer not yet delivered, marked delivered.
+    std::optional<Customer> takeCustomer(int accountId);
+    QList<Customer> latestCustomers(int limit);
+    // A delivered customer whose checksum was not yet used for a verification.
+    std::optional<Customer> deliveredCustomer(int accountId, const QString &checksum);
+
+    // Deducts one point and writes the record, for `personId` or, when `checksum` is given, for
+    // the delivered customer who carries it (whose checksum is then used up).
+    Charge charge(int accountId, const QString &personId, const QString &checksum,
+                  const QString &path, bool passed);
+    QList<Record> records(int accountId, const QDateTime &from, const QDateTime &to);
+    QList<Record> latestRecords(int limit);
+
+private:
+    QSqlDatabase connection();
+    bool createSchema(QString *error);
+    void insertAccount(const NewAccount &account);
+    std::optional<Customer> findDeliveredCustomer(int accountId, const QString &checksum);
+
+    std::mutex m_mutex;
+    QString m_path;
+    QString m_connectionPrefix;
+};
+
+#endif // VESKAR_DEVDATABASE_H

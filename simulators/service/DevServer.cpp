@@ -1,0 +1,124 @@
+#include "simulators/service/DevServer.h"
+
+#include "simulators/service/AdminEndpoints.h"
+#include "simulators/service/ClientEndpoints.h"
+#include "simulators/service/Envelope.h"
+#include "simulators/service/HttpExchange.h"
+#include "simulators/service/LoginEndpoints.h"
+#include "simulators/service/RequestLog.h"
+#include "simulators/service/ServiceContext.h"
+#include "simulators/service/ServiceOutput.h"
+#include "simulators/service/VerificationEndpoints.h"
+
+#include <httplib.h>
+
+namespace {
+
+bool isAdminPath(const std::string &path)
+{
+    return path == "/dev" || path.rfind("/dev/", 0) == 0;
+}
+
+} // namespace
+
+DevServer::DevServer(ServiceContext &context)
+    : m_context(context)
+    , m_server(std::make_unique<httplib::Server>())
+    , m_login(std::make_unique<LoginEndpoints>(context))
+    , m_client(std::make_unique<ClientEndpoints>(context))
+    , m_verification(std::make_unique<VerificationEndpoints>(context))
+    , m_admin(std::make_unique<AdminEndpoints>(context))
+{
+    configure();
+}
+
+DevServer::~DevServer() = default;
+
+void DevServer::configure()
+{
+    m_server->new_task_queue = [] { return new httplib::ThreadPool(threads); };
+    m_server->set_payload_max_length(maxBodyBytes);
+    m_server->set_pre_routing_handler([](const httplib::Request &request, httplib::Response &response) {
+        HttpExchange exchange(request, response);
+        if (!isAdminPath(request.path) || exchange.fromLoopback())
+            return httplib::Server::HandlerResponse::Unhandled;
+        exchange.adminError(QStringLiteral("the development surface answers loopback peers only"),
+                            403);
+        return httplib::Server::HandlerResponse::Handled;
+    });
+    m_server->set_error_handler(httplib::Server::HandlerWithResponse(
+        [this](const httplib::Request &request, httplib::Response &response) {
+            answerError(request, response);
+            return httplib::Server::HandlerResponse::Handled;
+        }));
+    m_server->set_exception_handler(
+        [](const httplib::Request &request, httplib::Response &response, std::exception_ptr) {
+            HttpExchange exchange(request, response);
+            exchange.reply(Envelope::refusal(exchange.path(),
+                                             Envelope::code(exchange.path(),
+                                                            Envelope::LoginInternal,
+                                                            Envelope::Internal),
+                                             QStringLiteral("服务内部错误")),
+                           500);
+        });
+    m_server->set_logger([this](const httplib::Request &request, const httplib::Response &response) {
+        logRequest(request, response);
+    });
+    m_login->install(*m_server);
+    m_client->install(*m_server);
+    m_verification->install(*m_server);
+    m_admin->install(*m_server);
+}
+
+void DevServer::answerError(const httplib::Request &request, httplib::Response &response)
+{
+    // Bodies set by a handler stay; this fills in what httplib itself refused.
+    if (!response.body.empty())
+        return;
+    HttpExchange exchange(request, response);
+    const int status = response.status;
+    if (isAdminPath(request.path)) {
+        exchange.adminError(QStringLiteral("HTTP %1").arg(status), status);
+        return;
+    }
+    const QString path = exchange.path();
+    int code = Envelope::code(path, Envelope::LoginBadRequest, Envelope::BadRequest);
+    QString text = QStringLiteral("请求格式错误");
+    if (status == 404 || status == 405) {
+        code = Envelope::code(path, Envelope::LoginUnknownPath, Envelope::UnknownPath);
+        text = QStringLiteral("未知的请求路径或方法");
+    } else if (status == 413) {
+        code = Envelope::code(path, Envelope::LoginTooLarge, Envelope::TooLarge);
+        text = QStringLiteral("请求内容过大");
+    }
+    exchange.reply(Envelope::refusal(path, code, text), status);
+}
+
+void DevServer::logRequest(const httplib::Request &request, const httplib::Response &response)
+{
+    const QString method = QString::fromStdString(request.method);
+    const QString path = QString::fromStdString(request.path);
+    ServiceOutput::line(QStringLiteral("%1 %2 %3").arg(method, path).arg(response.status));
+    if (isAdminPath(request.path))
+        return;
+    m_context.requests.add(method, path, HttpExchange::queryOf(request),
+                           QByteArray::fromStdString(request.body), response.status);
+}
+
+int DevServer::bind(const QString &host, int port)
+{
+    const std::string address = host.toStdString();
+    if (port == 0)
+        return m_server->bind_to_any_port(address);
+    return m_server->bind_to_port(address, port) ? port : -1;
+}
+
+bool DevServer::run()
+{
+    return m_server->listen_after_bind();
+}
+
+void DevServer::stop()
+{
+    m_server->stop();
+}

@@ -1,0 +1,50 @@
+#ifndef VESKAR_DEVSERVER_H
+#define VESKAR_DEVSERVER_H
+
+#include <QString>
+
+#include <memory>
+
+class AdminEndpoints;
+class ClientEndpoints;
+class LoginEndpoints;
+class VerificationEndpoints;
+struct ServiceContext;
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+} // namespace httplib
+
+// The HTTP side: routes, the loopback gate of /dev/, bounded bodies, error envelopes for
+// whatever no route answers, one log line per request, and a pool of threads.
+class DevServer
+{
+public:
+    static const size_t maxBodyBytes = 8 * 1024 * 1024;
+    static const int threads = 32;
+
+    explicit DevServer(ServiceContext &context);
+    ~DevServer();
+
+    // The port bound (a free one for 0), or -1.
+    int bind(const QString &host, int port);
+    // Serves until stop(); false when it could not.
+    bool run();
+    void stop();
+
+private:
+    void configure();
+    void logRequest(const httplib::Request &request, const httplib::Response &response);
+    void answerError(const httplib::Request &request, httplib::Response &response);
+
+    ServiceContext &m_context;
+    std::unique_ptr<httplib::Server> m_server;
+    std::unique_ptr<LoginEndpoints> m_login;
+    std::unique_ptr<ClientEndpoints> m_client;
+    std::unique_ptr<VerificationEndpoints> m_verification;
+    std::unique_ptr<AdminEndpoints> m_admin;
+};
+
+#endif // VESKAR_DEVSERVER_H

@@ -1,0 +1,119 @@
+#include "simulators/service/HttpExchange.h"
+
+#include "simulators/service/Envelope.h"
+
+#include <QHostAddress>
+#include <QJsonDocument>
+
+#include <httplib.h>
+
+HttpExchange::HttpExchange(const httplib::Request &request, httplib::Response &response)
+    : m_request(request)
+    , m_response(response)
+{
+}
+
+std::function<void(const httplib::Request &, httplib::Response &)>
+HttpExchange::handler(Action action)
+{
+    return [action](const httplib::Request &request, httplib::Response &response) {
+        HttpExchange exchange(request, response);
+        action(exchange);
+    };
+}
+
+QString HttpExchange::path() const
+{
+    return QString::fromStdString(m_request.path);
+}
+
+QString HttpExchange::method() const
+{
+    return QString::fromStdString(m_request.method);
+}
+
+QByteArray HttpExchange::queryOf(const httplib::Request &request)
+{
+    const auto mark = request.target.find('?');
+    return mark == std::string::npos ? QByteArray()
+                                     : QByteArray::fromStdString(request.target.substr(mark + 1));
+}
+
+QByteArray HttpExchange::rawQuery() const
+{
+    return queryOf(m_request);
+}
+
+QByteArray HttpExchange::body() const
+{
+    return QByteArray::fromStdString(m_request.body);
+}
+
+bool HttpExchange::fromLoopback() const
+{
+    QHostAddress address(QString::fromStdString(m_request.remote_addr));
+    bool mapped = false;
+    const QHostAddress v4(address.toIPv4Address(&mapped));
+    return address.isLoopback() || (mapped && v4.isLoopback());
+}
+
+std::optional<FormFields> HttpExchange::parsedFields(const QStringList &required,
+                                                     const QStringList &optional,
+                                                     QString *error) const
+{
+    const bool inQuery = m_request.method == "GET";
+    auto fields = FormFields::parse(inQuery ? rawQuery() : body(), error);
+    if (!fields)
+        return std::nullopt;
+    *error = fields->checkNames(required, optional);
+    if (!error->isEmpty())
+        return std::nullopt;
+    return fields;
+}
+
+std::optional<FormFields> HttpExchange::fields(const QStringList &required,
+                                               const QStringList &optional)
+{
+    QString error;
+    auto parsed = parsedFields(required, optional, &error);
+    if (!parsed)
+        reply(Envelope::badRequest(path(), error), 400);
+    return parsed;
+}
+
+std::optional<FormFields> HttpExchange::adminFields(const QStringList &required,
+                                                    const QStringList &optional)
+{
+    QString error;
+    auto parsed = parsedFields(required, optional, &error);
+    if (!parsed)
+        adminError(error, 400);
+    return parsed;
+}
+
+void HttpExchange::reply(const QJsonObject &object, int status)
+{
+    replyJson(QJsonDocument(object).toJson(QJsonDocument::Compact), status);
+}
+
+void HttpExchange::replyJson(const QByteArray &json, int status)
+{
+    m_response.status = status;
+    m_response.set_content(json.toStdString(), "application/json; charset=utf-8");
+}
+
+void HttpExchange::adminError(const QString &text, int status)
+{
+    reply(QJsonObject { { "error", text } }, status);
+}
+
+void HttpExchange::replyHtml(const QString &html, int status)
+{
+    m_response.status = status;
+    m_response.set_content(html.toUtf8().toStdString(), "text/html; charset=utf-8");
+}
+
+void HttpExchange::redirect(const QString &location)
+{
+    m_response.set_redirect(location.toStdString(), 303);
+}

@@ -1,0 +1,58 @@
+#ifndef VESKAR_HTTPEXCHANGE_H
+#define VESKAR_HTTPEXCHANGE_H
+
+#include "simulators/service/FormFields.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace httplib {
+struct Request;
+struct Response;
+} // namespace httplib
+
+// One request and its response, seen through Qt types.
+class HttpExchange
+{
+public:
+    using Action = std::function<void(HttpExchange &)>;
+    // An httplib handler that runs `action` on the exchange.
+    static std::function<void(const httplib::Request &, httplib::Response &)> handler(Action action);
+
+    HttpExchange(const httplib::Request &request, httplib::Response &response);
+
+    // The query of the request target as it arrived, without "?".
+    static QByteArray queryOf(const httplib::Request &request);
+
+    QString path() const;
+    QString method() const;
+    QByteArray rawQuery() const;
+    QByteArray body() const;
+    bool fromLoopback() const;
+
+    // The query of a GET, else the form body, with its names checked. On failure the error
+    // envelope of this path has been sent.
+    std::optional<FormFields> fields(const QStringList &required, const QStringList &optional = {});
+    // The same for the admin surface, whose errors are {"error": text}.
+    std::optional<FormFields> adminFields(const QStringList &required,
+                                          const QStringList &optional = {});
+
+    void reply(const QJsonObject &object, int status = 200);
+    void replyJson(const QByteArray &json, int status = 200);
+    void adminError(const QString &text, int status);
+    void replyHtml(const QString &html, int status = 200);
+    void redirect(const QString &location);
+
+private:
+    std::optional<FormFields> parsedFields(const QStringList &required,
+                                           const QStringList &optional, QString *error) const;
+
+    const httplib::Request &m_request;
+    httplib::Response &m_response;
+};
+
+#endif // VESKAR_HTTPEXCHANGE_H

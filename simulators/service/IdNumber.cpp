@@ -1,0 +1,30 @@
+#include "simulators/service/IdNumber.h"
+
+namespace {
+
+const int weights[17] = { 7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2 };
+const char checkCharacters[] = "10X98765432";
+
+} // namespace
+
+QChar IdNumber::checkCharacter(const QString &first17)
+{
+    if (first17.size() != 17)
+        return QChar();
+    int sum = 0;
+    for (int i = 0; i < 17; ++i) {
+        const int digit = first17[i].digitValue();
+        if (digit < 0)
+            return QChar();
+        sum += digit * weights[i];
+    }
+    return QLatin1Char(checkCharacters[sum % 11]);
+}
+
+bool IdNumber::isValid(const QString &number)
+{
+    if (number.size() != 18)
+        return false;
+    const QChar expected = checkCharacter(number.left(17));
+    return !expected.isNull() && number[17] == expected;
+}

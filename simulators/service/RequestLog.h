@@ -1,0 +1,43 @@
+#ifndef VESKAR_REQUESTLOG_H
+#define VESKAR_REQUESTLOG_H
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QString>
+
+#include <deque>
+#include <mutex>
+
+// The requests the client made (the admin surface's own are left out), newest last, for
+// /dev/requests. Values of the secret fields (password, token, code) are masked, and bodies cut.
+class RequestLog
+{
+public:
+    static const int maxEntries = 1000;
+    static const int maxBodyBytes = 2048;
+
+    void add(const QString &method, const QString &path, const QByteArray &query,
+             const QByteArray &body, int status);
+    QJsonArray entries() const;
+    void clear();
+
+    static QByteArray masked(const QByteArray &form);
+
+private:
+    struct Entry
+    {
+        QString method;
+        QString path;
+        QByteArray query;
+        QByteArray body;
+        int bodySize = 0;
+        int status = 0;
+        QDateTime time;
+    };
+
+    mutable std::mutex m_mutex;
+    std::deque<Entry> m_entries;
+};
+
+#endif // VESKAR_REQUESTLOG_H
