@@ -61,6 +61,19 @@ QImage canvas(QSize size)
     return image;
 }
 
+QImage paint(QSize size, const std::function<void(QPainter &)> &draw, quint32 grainSeed)
+{
+    QImage image = canvas(size);
+    {
+        QPainter p(&image);
+        prepare(p);
+        draw(p);
+    }
+    if (grainSeed)
+        grain(image, 1, grainSeed);
+    return image;
+}
+
 void prepare(QPainter &p)
 {
     p.setRenderHint(QPainter::Antialiasing);

@@ -8,6 +8,8 @@
 #include <QRectF>
 #include <QString>
 
+#include <functional>
+
 class QPainter;
 
 // Drawing primitives every picture family shares: canvases, panels, gold rules, corner ticks,
@@ -17,6 +19,8 @@ namespace ArtKit {
 
 // Transparent canvas at 96 dpi, so point sizes match what the widgets show.
 QImage canvas(QSize size);
+// Draws into a fresh canvas and returns it; a non-zero seed adds grain (for large gradients).
+QImage paint(QSize size, const std::function<void(QPainter &)> &draw, quint32 grainSeed = 0);
 // Same painter set-up for every picture: anti-aliasing and smooth pixmap scaling on.
 void prepare(QPainter &p);
 

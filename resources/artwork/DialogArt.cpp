@@ -28,13 +28,13 @@ struct Shell
 void drawShell(QPainter &p, const Shell &s)
 {
     const QPainterPath shape = roundedPath(s.body, s.radius);
-    panel(p, shape, s.body, QColor(30, 32, 38), QColor(19, 20, 24));
+    panel(p, shape, s.body, Palette::bodyTop(), Palette::bodyBottom());
     p.save();
     p.setClipPath(shape);
     const QRectF header(s.body.left(), s.body.top(), s.body.width(), s.headerHeight);
     QLinearGradient band(header.topLeft(), header.bottomLeft());
     band.setColorAt(0, Palette::inkHeader());
-    band.setColorAt(1, QColor(31, 33, 39));
+    band.setColorAt(1, Palette::bodyTop());
     p.fillRect(header, band);
     glow(p, {s.body.right() - s.body.width() * 0.2, s.body.top()}, s.body.width() * 0.6,
          Palette::withAlpha(Palette::gold(), 0.06));
@@ -50,24 +50,10 @@ void drawShell(QPainter &p, const Shell &s)
 
 QImage paintShell(const Shell &s, const std::function<void(QPainter &)> &extra, quint32 seed)
 {
-    QImage image = canvas(s.canvas);
-    {
-        QPainter p(&image);
-        prepare(p);
+    return paint(s.canvas, [&](QPainter &p) {
         drawShell(p, s);
         extra(p);
-    }
-    grain(image, 1, seed);
-    return image;
-}
-
-QImage paintSmall(QSize size, const std::function<void(QPainter &)> &draw)
-{
-    QImage image = canvas(size);
-    QPainter p(&image);
-    prepare(p);
-    draw(p);
-    return image;
+    }, seed);
 }
 
 struct ButtonLook
@@ -149,7 +135,7 @@ QImage appBackground()
 
 QImage qrPlate()
 {
-    return paintSmall({270, 250}, [](QPainter &p) {
+    return paint({270, 250}, [](QPainter &p) {
         const QRectF r(0, 0, 270, 250);
         QLinearGradient fill(r.topLeft(), r.bottomLeft());
         fill.setColorAt(0, Qt::white);
@@ -166,7 +152,7 @@ QImage qrPlate()
 
 QImage closeRed()
 {
-    return paintSmall({27, 27}, [](QPainter &p) {
+    return paint({27, 27}, [](QPainter &p) {
         const QRectF disc(3.5, 3.5, 20, 20);
         QLinearGradient fill(disc.topLeft(), disc.bottomLeft());
         fill.setColorAt(0, QColor(240, 92, 96));
@@ -181,7 +167,7 @@ QImage closeRed()
 QImage button(ButtonKind kind, const QString &caption)
 {
     const ButtonLook look = lookOf(kind);
-    return paintSmall({86, 33}, [&](QPainter &p) {
+    return paint({86, 33}, [&](QPainter &p) {
         const QRectF face(0.5, 0.5, 85, 32);
         QLinearGradient fill(face.topLeft(), face.bottomLeft());
         fill.setColorAt(0, look.top);

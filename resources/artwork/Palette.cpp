@@ -10,6 +10,8 @@ QColor buttonEdge() { return QColor(128, 128, 128); }
 
 QColor inkDeep() { return QColor(18, 19, 23); }
 QColor inkBase() { return QColor(27, 29, 34); }
+QColor bodyTop() { return QColor(31, 33, 39); }
+QColor bodyBottom() { return QColor(19, 20, 24); }
 QColor inkRaised() { return QColor(36, 39, 46); }
 QColor inkHeader() { return QColor(40, 43, 50); }
 

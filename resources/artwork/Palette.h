@@ -15,6 +15,8 @@ QColor buttonEdge();  // the "grey" border of the neutral buttons
 
 QColor inkDeep();     // darkest surface: sidebar, photo wells
 QColor inkBase();     // window body
+QColor bodyTop();     // window and dialog bodies run from bodyTop down to bodyBottom
+QColor bodyBottom();
 QColor inkRaised();   // panels that sit on the body
 QColor inkHeader();   // header bars
 

@@ -25,20 +25,6 @@ const qreal kHeadingMarkX[] = {72, 242};   // just left of the two headings at x
 const qreal kValueRowsY[] = {218.5, 248.5}; // name and identity number rows at y 220 and 250
 const qreal kSidebarSeparatorsY[] = {164.5, 312.5};
 
-// Draws into a fresh canvas of the given size and returns it with a little grain.
-QImage paint(QSize size, const std::function<void(QPainter &)> &draw, quint32 grainSeed = 0)
-{
-    QImage image = canvas(size);
-    {
-        QPainter p(&image);
-        prepare(p);
-        draw(p);
-    }
-    if (grainSeed)
-        grain(image, 1, grainSeed);
-    return image;
-}
-
 void photoWell(QPainter &p, const QRectF &r, bool camera)
 {
     well(p, r, 2, 0.32);
@@ -67,7 +53,7 @@ QImage back()
     return paint({800, 540}, [](QPainter &p) {
         const QRectF r(0, 0, 800, 540);
         const QPainterPath shape = roundedPath(r, kWindowRadius);
-        panel(p, shape, r, QColor(31, 33, 39), QColor(19, 20, 24));
+        panel(p, shape, r, Palette::bodyTop(), Palette::bodyBottom());
         p.setClipPath(shape);
         glow(p, {660, 40}, 480, Palette::withAlpha(Palette::gold(), 0.07));
         glow(p, {260, 600}, 420, QColor(80, 100, 140, 22));
@@ -82,7 +68,7 @@ QImage top()
     return paint({800, 52}, [](QPainter &p) {
         const QRectF r(0, 0, 800, 52);
         const QPainterPath shape = roundedPath(r, kWindowRadius, TopLeft | TopRight);
-        panel(p, shape, r, Palette::inkHeader(), QColor(30, 32, 38));
+        panel(p, shape, r, Palette::inkHeader(), Palette::bodyTop());
         p.setClipPath(shape);
         glow(p, {34, 26}, 90, Palette::withAlpha(Palette::gold(), 0.10));
         p.setClipping(false);
