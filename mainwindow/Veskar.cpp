@@ -4,6 +4,7 @@
 
 #include "app/ConsoleLine.h"
 #include "app/ProcessValues.h"
+#include "service/ReplyEnvelope.h"
 
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
@@ -37,7 +38,9 @@ void Veskar::change_qrcode() { }
 
 void Veskar::oneProcessFinished(QNetworkReply *reply)
 {
-    reply->deleteLater();
+    const ReplyEnvelope envelope =
+            ReplyEnvelope::take(reply, "encodedString=", ReplyEnvelope::Flag::Required);
+    Q_UNUSED(envelope) // the window's own paths are dispatched here as they are added
 }
 
 void Veskar::set_qr_image(QImage image)

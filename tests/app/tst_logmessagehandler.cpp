@@ -86,7 +86,7 @@ void TestLogMessageHandler::appendsWholeLinesEndedByCrLf()
     QCOMPARE(lines.size(), 3);
     QVERIFY(lines.at(2).isEmpty());
     const QRegularExpression shape(
-            R"(^(Warning:| ) File:\(.*\) Line:\(\d+\) (first|second) \(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \S+\)\r$)");
+            R"(^(Warning: | )File:\(.*\) Line:\(\d+\) (first|second) \(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \S+\)\r$)");
     for (int i = 0; i < 2; ++i)
         QVERIFY2(shape.match(QString::fromUtf8(lines.at(i))).hasMatch(), lines.at(i).constData());
     QVERIFY(lines.at(0).startsWith("Warning: "));

@@ -139,7 +139,7 @@ void TestSettings::damagedFilesMeanNoToken_data()
     QTest::addColumn<QByteArray>("userIni");
     QTest::addColumn<int>("result");
     QTest::newRow("binary garbage") << QByteArray("\x00\xff\xfe[[[=\x01\x02\n", 10) << -1;
-    QTest::newRow("unclosed group") << QByteArray("[netbar\ntoken=abc\n") << -1;
+    QTest::newRow("token outside any group") << QByteArray("token=abc\n") << -1;
     QTest::newRow("token in another group") << QByteArray("[other]\ntoken=abc\n") << -1;
 }
 

@@ -11,12 +11,13 @@
 namespace {
 const char machine[] = "0123456789ABCDEF0123456789ABCDEF";
 
-// Sends a mouse event to the widget under the pointer; Qt hands what it ignores to its parents,
-// as it does for a real click.
-void sendMouse(QWidget *target, QEvent::Type type, Qt::MouseButton button, QPoint local)
+// Sends a mouse event at a screen position to the widget under the pointer; Qt hands what it
+// ignores to its parents, as it does for a real click.
+void sendMouse(QWidget *target, QEvent::Type type, Qt::MouseButton button, QPoint global)
 {
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-    QMouseEvent event(type, local, target->mapToGlobal(local),
+    const Qt::MouseButtons held =
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent event(type, target->mapFromGlobal(global), global,
                       type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
     QApplication::sendEvent(target, &event);
 }
@@ -99,15 +100,16 @@ void TestVeskar::dragsOnlyByTheHeaderWithTheLeftButton()
     QFETCH(int, button);
     auto *widget = window->findChild<QWidget *>(target);
     const QPoint start = window->pos();
-    sendMouse(widget, QEvent::MouseButtonPress, Qt::MouseButton(button), {10, 10});
-    sendMouse(widget, QEvent::MouseMove, Qt::MouseButton(button), {25, 20});
-    sendMouse(widget, QEvent::MouseMove, Qt::MouseButton(button), {40, 30});
-    sendMouse(widget, QEvent::MouseButtonRelease, Qt::MouseButton(button), {40, 30});
+    const QPoint grip = widget->mapToGlobal(QPoint(10, 10));
+    sendMouse(widget, QEvent::MouseButtonPress, Qt::MouseButton(button), grip);
+    sendMouse(widget, QEvent::MouseMove, Qt::MouseButton(button), grip + QPoint(15, 10));
+    sendMouse(widget, QEvent::MouseMove, Qt::MouseButton(button), grip + QPoint(30, 20));
+    sendMouse(widget, QEvent::MouseButtonRelease, Qt::MouseButton(button), grip + QPoint(30, 20));
     QTEST(window->pos() - start, "moved");
 
     // After the release further moves leave the window where it is.
     const QPoint released = window->pos();
-    sendMouse(widget, QEvent::MouseMove, Qt::NoButton, {80, 40});
+    sendMouse(widget, QEvent::MouseMove, Qt::NoButton, grip + QPoint(70, 30));
     QCOMPARE(window->pos(), released);
 }
 
