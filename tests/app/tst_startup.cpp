@@ -22,6 +22,8 @@ private slots:
 
 private:
     std::unique_ptr<QProcess> startClient(const QProcessEnvironment &env);
+    static QString runTool(const QProcessEnvironment &env, const QString &program,
+                           const QStringList &arguments);
     static bool waitForOutput(QProcess &process, const QByteArray &text, int timeoutMs);
     QProcessEnvironment environment() const;
 
@@ -67,6 +69,16 @@ std::unique_ptr<QProcess> TestStartup::startClient(const QProcessEnvironment &en
     process->start(VESKAR_BIN_DIR "/veskar", {});
     process->waitForStarted();
     return process;
+}
+
+QString TestStartup::runTool(const QProcessEnvironment &env, const QString &program,
+                             const QStringList &arguments)
+{
+    QProcess tool;
+    tool.setProcessEnvironment(env);
+    tool.start(program, arguments);
+    tool.waitForFinished(15000);
+    return QString::fromLocal8Bit(tool.readAllStandardOutput());
 }
 
 bool TestStartup::waitForOutput(QProcess &process, const QByteArray &text, int timeoutMs)
@@ -125,19 +137,17 @@ void TestStartup::closingTheWindowEndsTheProcessAndReleasesTheGuard()
     auto client = startClient(env);
     QVERIFY2(waitForOutput(*client, "wzytj=0", 15000), "the client did not show its window");
 
-    QProcess tool;
-    tool.setProcessEnvironment(env);
-    tool.start(xdotool, {"search", "--sync", "--onlyvisible", "--name", "^Veskar$"});
-    QVERIFY(tool.waitForFinished(10000));
-    const QString window = QString::fromLatin1(tool.readAll()).split('\n').value(0).trimmed();
+    const QString window = runTool(env, xdotool, {"search", "--sync", "--onlyvisible", "--name", "^Veskar$"})
+                                   .split('\n').value(0).trimmed();
     QVERIFY2(!window.isEmpty(), "no window titled Veskar");
 
+    // Kept for people to look at; an operator sees this picture.
     const QString shots = QStringLiteral(VESKAR_BIN_DIR "/../screenshots");
     QDir().mkpath(shots);
-    QProcess::execute("import", {"-display", display, "-window", "root", shots + "/mainwindow.png"});
+    runTool(env, "import", {"-window", "root", shots + "/mainwindow.png"});
 
     // The close button in the header, 770,10 18x18.
-    QProcess::execute(xdotool, {"mousemove", "--window", window, "779", "19", "click", "1"});
+    runTool(env, xdotool, {"mousemove", "--window", window, "779", "19", "click", "1"});
     QVERIFY2(client->waitForFinished(6000), "closing the window did not end the client");
     QCOMPARE(client->exitStatus(), QProcess::NormalExit);
     QCOMPARE(client->exitCode(), 0);
