@@ -19,6 +19,7 @@ private slots:
     void cleanup();
     void secondCopyExitsAtOnceAndCrashDoesNotBlock();
     void closingTheWindowEndsTheProcessAndReleasesTheGuard();
+    void noMachineCodeShowsTheBoxAndEnds();
 
 private:
     std::unique_ptr<QProcess> startClient(const QProcessEnvironment &env);
@@ -27,7 +28,13 @@ private:
     static bool waitForOutput(QProcess &process, const QByteArray &text, int timeoutMs);
     QProcessEnvironment environment() const;
 
+    // A virtual X server for the cases an operator's hands are needed for; empty without Xvfb.
+    QProcessEnvironment startDisplay();
+    QString findWindow(const QProcessEnvironment &env, const QString &title);
+
     std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<QProcess> xserver;
+    QString xdotool;
 };
 
 void TestStartup::init()
@@ -48,6 +55,11 @@ void TestStartup::init()
 
 void TestStartup::cleanup()
 {
+    if (xserver) {
+        xserver->terminate();
+        xserver->waitForFinished(5000);
+        xserver.reset();
+    }
     dir.reset();
 }
 
@@ -117,28 +129,44 @@ void TestStartup::secondCopyExitsAtOnceAndCrashDoesNotBlock()
     third->waitForFinished(5000);
 }
 
-void TestStartup::closingTheWindowEndsTheProcessAndReleasesTheGuard()
+QProcessEnvironment TestStartup::startDisplay()
 {
     const QString xvfb = QStandardPaths::findExecutable("Xvfb");
-    const QString xdotool = QStandardPaths::findExecutable("xdotool");
+    xdotool = QStandardPaths::findExecutable("xdotool");
     if (xvfb.isEmpty() || xdotool.isEmpty())
-        QSKIP("Xvfb and xdotool are needed to close the window as an operator does");
-
-    QProcess server;
+        return {};
     const QString display = QStringLiteral(":%1").arg(90 + QCoreApplication::applicationPid() % 500);
-    server.start(xvfb, {display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-    QVERIFY(server.waitForStarted());
-    const QString socket = "/tmp/.X11-unix/X" + display.mid(1);
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket), 10000);
+    xserver = std::make_unique<QProcess>();
+    xserver->start(xvfb, {display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    if (!xserver->waitForStarted())
+        return {};
+    QDeadlineTimer deadline(10000);
+    while (!QFile::exists("/tmp/.X11-unix/X" + display.mid(1)) && !deadline.hasExpired())
+        QTest::qWait(50);
 
     QProcessEnvironment env = environment();
     env.insert("DISPLAY", display);
     env.insert("QT_QPA_PLATFORM", "xcb");
+    return env;
+}
+
+QString TestStartup::findWindow(const QProcessEnvironment &env, const QString &title)
+{
+    return runTool(env, xdotool, {"search", "--sync", "--onlyvisible", "--name", title})
+            .split('\n')
+            .value(0)
+            .trimmed();
+}
+
+void TestStartup::closingTheWindowEndsTheProcessAndReleasesTheGuard()
+{
+    const QProcessEnvironment env = startDisplay();
+    if (env.isEmpty())
+        QSKIP("Xvfb and xdotool are needed to close the window as an operator does");
+
     auto client = startClient(env);
     QVERIFY2(waitForOutput(*client, "wzytj=0", 15000), "the client did not show its window");
-
-    const QString window = runTool(env, xdotool, {"search", "--sync", "--onlyvisible", "--name", "^Veskar$"})
-                                   .split('\n').value(0).trimmed();
+    const QString window = findWindow(env, "^Veskar$");
     QVERIFY2(!window.isEmpty(), "no window titled Veskar");
 
     // Kept for people to look at; an operator sees this picture.
@@ -156,8 +184,25 @@ void TestStartup::closingTheWindowEndsTheProcessAndReleasesTheGuard()
     QVERIFY2(waitForOutput(*next, "wzytj=0", 15000), "a copy after a normal exit was refused");
     next->kill();
     next->waitForFinished(5000);
-    server.terminate();
-    server.waitForFinished(5000);
+}
+
+void TestStartup::noMachineCodeShowsTheBoxAndEnds()
+{
+    QProcessEnvironment env = startDisplay();
+    if (env.isEmpty())
+        QSKIP("Xvfb and xdotool are needed to answer the message box");
+    // No source of either hardware identifier.
+    env.insert("VESKAR_HWID_DMI_UUID", dir->filePath("missing"));
+    env.insert("VESKAR_HWID_MACHINE_ID", dir->filePath("missing"));
+
+    auto client = startClient(env);
+    QVERIFY(waitForOutput(*client, "get machine code error", 15000));
+    const QString box = findWindow(env, "^提示$");
+    QVERIFY2(!box.isEmpty(), "no information box");
+    runTool(env, xdotool, {"key", "--window", box, "Return"});
+    QVERIFY(client->waitForFinished(6000));
+    QCOMPARE(client->exitCode(), 0);
+    QVERIFY(!client->readAll().contains("wzytj="));
 }
 
 QTEST_GUILESS_MAIN(TestStartup)
