@@ -37,17 +37,19 @@ AdminEndpoints::AdminEndpoints(ServiceContext &context)
 
 void AdminEndpoints::install(httplib::Server &server)
 {
-    const auto route = [this](void (AdminEndpoints::*member)(HttpExchange &)) {
-        return HttpExchange::handler([this, member](HttpExchange &e) { (this->*member)(e); });
+    const auto action = [this](void (AdminEndpoints::*member)(HttpExchange &)) {
+        return [this, member](HttpExchange &e) { (this->*member)(e); };
     };
+    const auto route = [&](auto member) { return HttpExchange::handler(action(member)); };
+    const auto bodyRoute = [&](auto member) { return HttpExchange::bodyHandler(action(member)); };
     server.Get("/dev/captcha", route(&AdminEndpoints::captcha));
     server.Get("/dev/smscode", route(&AdminEndpoints::smsCode));
-    server.Post("/dev/session", route(&AdminEndpoints::session));
-    server.Post("/dev/qrcustomer", route(&AdminEndpoints::qrCustomer));
-    server.Post("/dev/points", route(&AdminEndpoints::points));
-    server.Post("/dev/force", route(&AdminEndpoints::force));
+    server.Post("/dev/session", bodyRoute(&AdminEndpoints::session));
+    server.Post("/dev/qrcustomer", bodyRoute(&AdminEndpoints::qrCustomer));
+    server.Post("/dev/points", bodyRoute(&AdminEndpoints::points));
+    server.Post("/dev/force", bodyRoute(&AdminEndpoints::force));
     server.Get("/dev/requests", route(&AdminEndpoints::requests));
-    server.Post("/dev/requests/clear", route(&AdminEndpoints::clearRequests));
+    server.Post("/dev/requests/clear", bodyRoute(&AdminEndpoints::clearRequests));
     server.Get("/dev/", route(&AdminEndpoints::page));
     server.Get("/dev", HttpExchange::handler([](HttpExchange &e) { e.redirect("/dev/"); }));
 }

@@ -40,7 +40,7 @@ void ClientEndpoints::install(httplib::Server &server)
                HttpExchange::handler([this](HttpExchange &e) { getClientQrCode(e); }));
     server.Get("/checkclientqrcode",
                HttpExchange::handler([this](HttpExchange &e) { checkClientQrCode(e); }));
-    server.Put("/clientrecord", HttpExchange::handler([this](HttpExchange &e) { clientRecord(e); }));
+    server.Put("/clientrecord", HttpExchange::bodyHandler([this](HttpExchange &e) { clientRecord(e); }));
 }
 
 QString ClientEndpoints::newQrText(const QString &account)

@@ -32,6 +32,29 @@ QString HttpExchange::method() const
     return QString::fromStdString(m_request.method);
 }
 
+std::function<void(const httplib::Request &, httplib::Response &, const httplib::ContentReader &)>
+HttpExchange::bodyHandler(Action action)
+{
+    return [action](const httplib::Request &request, httplib::Response &response,
+                    const httplib::ContentReader &reader) {
+        std::string body;
+        const bool complete = reader([&body](const char *data, size_t length) {
+            body.append(data, length);
+            return true;
+        });
+        if (!complete) {
+            // Too large (413, set by httplib) or cut short; the error handler answers.
+            response.status = response.status >= 400 ? response.status : 400;
+            return;
+        }
+        // Content-reader routes leave the request's body empty; put it where the request log
+        // and the exchange read it.
+        const_cast<httplib::Request &>(request).body = std::move(body);
+        HttpExchange exchange(request, response);
+        action(exchange);
+    };
+}
+
 QByteArray HttpExchange::queryOf(const httplib::Request &request)
 {
     const auto mark = request.target.find('?');

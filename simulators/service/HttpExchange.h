@@ -11,6 +11,7 @@
 #include <optional>
 
 namespace httplib {
+class ContentReader;
 struct Request;
 struct Response;
 } // namespace httplib
@@ -22,6 +23,12 @@ public:
     using Action = std::function<void(HttpExchange &)>;
     // An httplib handler that runs `action` on the exchange.
     static std::function<void(const httplib::Request &, httplib::Response &)> handler(Action action);
+    // The same for POST and PUT. httplib caps url-encoded bodies at 8 KB when it reads them
+    // itself, far below two photos, so these routes read the body (bounded by the server's
+    // payload limit) through a content reader.
+    static std::function<void(const httplib::Request &, httplib::Response &,
+                              const httplib::ContentReader &)>
+    bodyHandler(Action action);
 
     HttpExchange(const httplib::Request &request, httplib::Response &response);
 

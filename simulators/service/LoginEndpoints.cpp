@@ -31,9 +31,9 @@ void LoginEndpoints::install(httplib::Server &server)
     server.Get("/auth/reloadcaptcha",
                HttpExchange::handler([this](HttpExchange &e) { reloadCaptcha(e); }));
     server.Post("/auth/sendverifycode",
-                HttpExchange::handler([this](HttpExchange &e) { sendVerifyCode(e); }));
+                HttpExchange::bodyHandler([this](HttpExchange &e) { sendVerifyCode(e); }));
     server.Post("/auth/clientauth",
-                HttpExchange::handler([this](HttpExchange &e) { clientAuth(e); }));
+                HttpExchange::bodyHandler([this](HttpExchange &e) { clientAuth(e); }));
 }
 
 QString LoginEndpoints::issueCaptcha()

@@ -42,11 +42,11 @@ VerificationEndpoints::VerificationEndpoints(ServiceContext &context)
 void VerificationEndpoints::install(httplib::Server &server)
 {
     server.Put("/checkwithidcard",
-               HttpExchange::handler([this](HttpExchange &e) { verify(e, Kind::Card); }));
+               HttpExchange::bodyHandler([this](HttpExchange &e) { verify(e, Kind::Card); }));
     server.Put("/checkwithhandle",
-               HttpExchange::handler([this](HttpExchange &e) { verify(e, Kind::Manual); }));
+               HttpExchange::bodyHandler([this](HttpExchange &e) { verify(e, Kind::Manual); }));
     server.Put("/updatecurrentphoto",
-               HttpExchange::handler([this](HttpExchange &e) { verify(e, Kind::PhotoUpdate); }));
+               HttpExchange::bodyHandler([this](HttpExchange &e) { verify(e, Kind::PhotoUpdate); }));
 }
 
 bool VerificationEndpoints::nameFailsVerdict(const QString &name)

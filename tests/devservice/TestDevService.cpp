@@ -1,0 +1,713 @@
+#include "tests/support/DevService.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QtTest>
+
+namespace {
+
+const QByteArray machine = "0123456789ABCDEF0123456789ABCDEF";
+const QByteArray otherMachine = "FEDCBA9876543210FEDCBA9876543210";
+const QString validId = QStringLiteral("123456789012345677");
+const QString validIdX = QStringLiteral("00000000000000001X");
+
+struct Reply
+{
+    int status = 0;
+    QByteArray body;
+    QJsonObject json;
+};
+
+QByteArray pct(const QString &text)
+{
+    return QUrl::toPercentEncoding(text);
+}
+
+QByteArray photoBase64(const QColor &color = Qt::darkCyan)
+{
+    QImage image(64, 80, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    return jpeg.toBase64();
+}
+
+// About 200 KB of JPEG, as a camera's live photo is: noise does not compress.
+QByteArray largePhotoBase64()
+{
+    QImage image(400, 500, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, QRandomGenerator::global()->generate() | 0xff000000u);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 85);
+    return jpeg.toBase64();
+}
+
+QByteArray md5Hex(const QString &text)
+{
+    return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex().toUpper();
+}
+
+} // namespace
+
+class TestDevService : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void captchaIsAPictureWithAnId();
+    void reloadReplacesTheCaptcha();
+    void sendVerifyCodeRefusals_data();
+    void sendVerifyCodeRefusals();
+    void captchaAnswersOnce();
+    void smsLoginRetriesAfterAWrongCode();
+
+    void sessionChecks_data();
+    void sessionChecks();
+    void clientInfoIsJsonText();
+    void qrTextHasTheClientsShape();
+    void checkReportsPoints();
+    void qrCustomersAreDeliveredOnce();
+    void photoUpdateNeedsADeliveredChecksum();
+
+    void verificationsDeductAndRecord_data();
+    void verificationsDeductAndRecord();
+    void recordsFollowTheTimeRange();
+    void realSizePhotosAreAccepted();
+    void exhaustedPointsRefuseWithoutDeduction();
+    void forcedErrorAppliesToTheNextRequestOnly();
+    void concurrentVerificationsEachCostOnePoint();
+
+    void badInput_data();
+    void badInput();
+    void oversizedBodyIsRefused();
+
+    void adminPageAndForm();
+    void requestLogMasksSecrets();
+    void helpNamesTheDemoAccount();
+
+private:
+    Reply call(const QByteArray &method, const QByteArray &pathAndQuery,
+               const QByteArray &body = {});
+    Reply raw(const QByteArray &method, const QByteArray &target, const QByteArray &body);
+    QJsonObject newCaptcha(QString *id);
+    QByteArray sendVerifyCode(const QString &captchaAnswer, const QString &password = "demo1234");
+    QByteArray verificationBody(const QString &path, const QByteArray &token, const QString &name,
+                                const QString &id, const QString &checksum = {});
+    QJsonArray records(const QDateTime &from, const QDateTime &to);
+    int points();
+    void setPoints(int points);
+
+    DevService m_service;
+    QNetworkAccessManager m_network;
+    QByteArray m_token;
+};
+
+Reply TestDevService::call(const QByteArray &method, const QByteArray &pathAndQuery,
+                           const QByteArray &body)
+{
+    QNetworkRequest request(QUrl(QString::fromUtf8(m_service.baseUrl() + pathAndQuery)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    QNetworkReply *reply = m_network.sendCustomRequest(request, method, body);
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    if (!reply->isFinished())
+        finished.wait(10000);
+    Reply result;
+    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    result.body = reply->readAll();
+    result.json = QJsonDocument::fromJson(result.body).object();
+    reply->deleteLater();
+    return result;
+}
+
+// Exact bytes on the wire, for what QUrl would repair before sending.
+Reply TestDevService::raw(const QByteArray &method, const QByteArray &target, const QByteArray &body)
+{
+    const QUrl base(QString::fromUtf8(m_service.baseUrl()));
+    QTcpSocket socket;
+    socket.connectToHost(base.host(), quint16(base.port()));
+    if (!socket.waitForConnected(5000))
+        return {};
+    socket.write(method + ' ' + target + " HTTP/1.1\r\nHost: " + base.host().toLatin1()
+                 + "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: "
+                 + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    QByteArray response;
+    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(10000))
+        response += socket.readAll();
+    response += socket.readAll();
+    Reply result;
+    result.status = response.mid(9, 3).toInt();
+    result.body = response.mid(response.indexOf("\r\n\r\n") + 4);
+    result.json = QJsonDocument::fromJson(result.body).object();
+    return result;
+}
+
+QJsonObject TestDevService::newCaptcha(QString *id)
+{
+    const Reply reply = call("GET", "/auth/getcaptcha");
+    *id = reply.json["data"].toString().section(',', 0, 0);
+    return reply.json;
+}
+
+QByteArray TestDevService::sendVerifyCode(const QString &captchaAnswer, const QString &password)
+{
+    QString id;
+    newCaptcha(&id);
+    const QString answer = captchaAnswer.isNull() ? m_service.captchaAnswer(id) : captchaAnswer;
+    return "username=demo&password=" + md5Hex(password) + "&captchaid=" + pct(id)
+        + "&captchacode=" + pct(answer);
+}
+
+QByteArray TestDevService::verificationBody(const QString &path, const QByteArray &token,
+                                            const QString &name, const QString &id,
+                                            const QString &checksum)
+{
+    const QByteArray tail = "&token=" + pct(token) + "&machine=" + machine;
+    const QByteArray live = "zp2=" + pct(photoBase64());
+    if (path == "/updatecurrentphoto")
+        return live + tail + "&checkSum=" + pct(checksum);
+    const QByteArray person = "&name=" + pct(name) + "&id=" + pct(id);
+    if (path == "/checkwithidcard")
+        return person + "&zp1=" + pct(photoBase64(Qt::darkRed)) + '&' + live + tail;
+    return person + '&' + live + tail;
+}
+
+QJsonArray TestDevService::records(const QDateTime &from, const QDateTime &to)
+{
+    const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+    const Reply reply = call("PUT", "/clientrecord",
+                             "&token=" + pct(m_token) + "&start=" + pct(from.toString(format))
+                                 + "&end=" + pct(to.toString(format)) + "&machine=" + machine);
+    return QJsonDocument::fromJson(reply.json["data"].toString().toUtf8()).array();
+}
+
+int TestDevService::points()
+{
+    const Reply reply =
+        call("GET", "/checkclientqrcode?token=" + m_token + "&machine=" + machine);
+    return reply.json["money"].toInt(-1);
+}
+
+void TestDevService::setPoints(int points)
+{
+    QVERIFY(m_service.admin("POST", "/dev/points", "account=demo&points=" + QByteArray::number(points))
+                .toObject()["ok"]
+                .toBool());
+}
+
+void TestDevService::initTestCase()
+{
+    m_network.setProxy(QNetworkProxy::NoProxy);
+    QVERIFY2(m_service.start(), qPrintable(m_service.output()));
+    m_token = m_service.activeToken(machine);
+    QCOMPARE(m_token.size(), 32);
+}
+
+void TestDevService::init()
+{
+    setPoints(100);
+}
+
+void TestDevService::captchaIsAPictureWithAnId()
+{
+    QString id;
+    const QJsonObject reply = newCaptcha(&id);
+    QCOMPARE(reply["path"].toString(), QString("/getcaptcha"));
+    QCOMPARE(reply["errCode"].toInt(), 200);
+    const QStringList pieces = reply["data"].toString().split(',');
+    QCOMPARE(pieces.size(), 2);
+    QImage picture;
+    QVERIFY(picture.loadFromData(QByteArray::fromBase64(pieces[1].toLatin1())));
+    QVERIFY(picture.width() <= 221 && picture.height() <= 61);
+    QCOMPARE(m_service.captchaAnswer(id).size(), 4);
+}
+
+void TestDevService::reloadReplacesTheCaptcha()
+{
+    QString oldId;
+    newCaptcha(&oldId);
+    Reply reply = call("GET", "/auth/reloadcaptcha?captchaid=" + oldId.toLatin1());
+    QCOMPARE(reply.json["path"].toString(), QString("/reloadcaptcha"));
+    QCOMPARE(reply.json["errCode"].toInt(), 200);
+    const QString newId = reply.json["data"].toString().section(',', 0, 0);
+    QVERIFY(newId != oldId);
+    QVERIFY(m_service.captchaAnswer(oldId).isEmpty());
+    QCOMPARE(m_service.captchaAnswer(newId).size(), 4);
+
+    // Before any captcha the client reloads with an empty id.
+    reply = call("GET", "/auth/reloadcaptcha?captchaid=");
+    QCOMPARE(reply.json["errCode"].toInt(), 200);
+    QCOMPARE(reply.json["data"].toString().split(',').size(), 2);
+}
+
+void TestDevService::sendVerifyCodeRefusals_data()
+{
+    QTest::addColumn<QString>("answer"); // null: the right answer
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("errCode");
+    QTest::newRow("right") << QString() << "demo1234" << 200;
+    QTest::newRow("wrong captcha") << "QQQQ" << "demo1234" << 402;
+    QTest::newRow("empty captcha") << "" << "demo1234" << 402;
+    QTest::newRow("wrong password") << QString() << "demo12345" << 401;
+}
+
+void TestDevService::sendVerifyCodeRefusals()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, password);
+    QFETCH(int, errCode);
+    const Reply reply = call("POST", "/auth/sendverifycode", sendVerifyCode(answer, password));
+    QCOMPARE(reply.json["path"].toString(), QString("/sendverifycode"));
+    QCOMPARE(reply.json["errCode"].toInt(), errCode);
+    if (errCode == 200)
+        QVERIFY(QRegularExpression("^[0-9A-F]{32}$").match(reply.json["data"].toString()).hasMatch());
+    else
+        QVERIFY(!reply.json["msg"].toString().isEmpty());
+}
+
+void TestDevService::captchaAnswersOnce()
+{
+    QString id;
+    newCaptcha(&id);
+    const QString answer = m_service.captchaAnswer(id);
+    const QByteArray body = "username=demo&password=" + md5Hex("demo1234") + "&captchaid=" + pct(id)
+        + "&captchacode=" + pct(answer.toLower());
+    QCOMPARE(call("POST", "/auth/sendverifycode", body).json["errCode"].toInt(), 200);
+    QCOMPARE(call("POST", "/auth/sendverifycode", body).json["errCode"].toInt(), 402);
+}
+
+void TestDevService::smsLoginRetriesAfterAWrongCode()
+{
+    const Reply sent = call("POST", "/auth/sendverifycode", sendVerifyCode(QString()));
+    const QByteArray token = sent.json["data"].toString().toLatin1();
+    const QString code = m_service.lastSmsCode();
+    QCOMPARE(code.size(), 6);
+    QVERIFY(m_service.output().contains(code));
+    QCOMPARE(m_service.admin("GET", "/dev/smscode?account=demo").toObject()["token"].toString(),
+             QString::fromLatin1(token));
+
+    const QByteArray wrongCode = code == "000000" ? "111111" : "000000";
+    const QByteArray prefix = "token=" + pct(token) + "&code=";
+    Reply reply = call("POST", "/auth/clientauth", prefix + wrongCode + "&machine=" + machine);
+    QCOMPARE(reply.json["path"].toString(), QString("/clientauth"));
+    QCOMPARE(reply.json["errCode"].toInt(), 403);
+    QVERIFY(!reply.json["msg"].toString().isEmpty());
+    // Still pending: refused by the other endpoints.
+    const QByteArray info = "/getclientinfo?token=" + token + "&machine=" + machine
+        + "&hash=" + md5Hex("x");
+    QCOMPARE(call("GET", info).json["errCode"].toInt(), 2);
+
+    reply = call("POST", "/auth/clientauth", prefix + code.toLatin1() + "&machine=" + machine);
+    QCOMPARE(reply.json["errCode"].toInt(), 200);
+    QCOMPARE(call("GET", info).json["errCode"].toInt(), 0);
+    // The code is spent.
+    reply = call("POST", "/auth/clientauth", prefix + code.toLatin1() + "&machine=" + machine);
+    QVERIFY(reply.json["errCode"].toInt() != 200);
+}
+
+void TestDevService::sessionChecks_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("who"); // unknown, pending or other-machine
+    QTest::addColumn<int>("errCode");
+    const QStringList paths { "/getclientinfo", "/getclientqrcode", "/checkclientqrcode",
+                              "/clientrecord", "/checkwithidcard", "/checkwithhandle",
+                              "/updatecurrentphoto" };
+    for (const QString &path : paths) {
+        QTest::addRow("%s unknown token", qPrintable(path)) << path << "unknown" << 2;
+        QTest::addRow("%s pending token", qPrintable(path)) << path << "pending" << 2;
+        QTest::addRow("%s other machine", qPrintable(path)) << path << "other-machine" << 3;
+    }
+}
+
+void TestDevService::sessionChecks()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, who);
+    QFETCH(int, errCode);
+    QByteArray token = m_token;
+    QByteArray usedMachine = machine;
+    if (who == "unknown")
+        token = QByteArray(32, 'A');
+    if (who == "pending")
+        token = call("POST", "/auth/sendverifycode", sendVerifyCode(QString())).json["data"].toString().toLatin1();
+    if (who == "other-machine")
+        usedMachine = otherMachine;
+
+    const int before = points();
+    Reply reply;
+    const QByteArray common = "token=" + token + "&machine=" + usedMachine;
+    if (path == "/getclientinfo")
+        reply = call("GET", path.toLatin1() + '?' + common + "&hash=" + md5Hex("x"));
+    else if (path == "/getclientqrcode")
+        reply = call("GET", path.toLatin1() + '?' + common + "&typ=1");
+    else if (path == "/checkclientqrcode")
+        reply = call("GET", path.toLatin1() + '?' + common);
+    else if (path == "/clientrecord")
+        reply = call("PUT", path.toLatin1(),
+                     "&" + common + "&start=2020-01-01%2000%3A00%3A00&end=2030-01-01%2000%3A00%3A00");
+    else
+        reply = call("PUT", path.toLatin1(),
+                     verificationBody(path, token, "张三", validId, "0").replace(machine, usedMachine));
+    QCOMPARE(reply.json["path"].toString(), path);
+    QVERIFY(reply.json.contains("flag"));
+    QCOMPARE(reply.json["errCode"].toInt(), errCode);
+    QVERIFY(!reply.json["message"].toString().isEmpty());
+    QCOMPARE(points(), before);
+}
+
+void TestDevService::clientInfoIsJsonText()
+{
+    const Reply reply = call("GET", "/getclientinfo?token=" + m_token + "&machine=" + machine
+                                        + "&hash=" + md5Hex("program"));
+    QCOMPARE(reply.json["path"].toString(), QString("/getclientinfo"));
+    QVERIFY(reply.json["flag"].isDouble());
+    QCOMPARE(reply.json["errCode"].toInt(), 0);
+    const QJsonObject info =
+        QJsonDocument::fromJson(reply.json["data"].toString().toUtf8()).object()["accountinfo"].toObject();
+    QCOMPARE(info["placeName"].toString(), QString("维斯卡网咖（演示店）"));
+    QCOMPARE(info["curVersion"].toInt(), 10203);
+}
+
+void TestDevService::qrTextHasTheClientsShape()
+{
+    const QByteArray query = "/getclientqrcode?token=" + m_token + "&typ=";
+    const QString first = call("GET", query + "1&machine=" + machine).json["data"].toString();
+    const QStringList parts = first.split(',');
+    QCOMPARE(parts.size(), 2);
+    const QStringList tail = parts[1].split('-');
+    QCOMPARE(tail.size(), 2);
+    QCOMPARE(tail[0], QString("demo"));
+
+    QCOMPARE(call("GET", query + "1&machine=" + machine).json["data"].toString(), first);
+    const Reply renewed = call("GET", query + "2&machine=" + machine);
+    QCOMPARE(renewed.json["path"].toString(), QString("/getclientqrcode"));
+    QVERIFY(renewed.json["data"].toString() != first);
+    QCOMPARE(call("GET", query + "1&machine=" + machine).json["data"].toString(),
+             renewed.json["data"].toString());
+    QCOMPARE(call("GET", query + "3&machine=" + machine).json["errCode"].toInt(), 1);
+}
+
+void TestDevService::checkReportsPoints()
+{
+    setPoints(57);
+    const Reply reply = call("GET", "/checkclientqrcode?token=" + m_token + "&machine=" + machine);
+    QCOMPARE(reply.json["path"].toString(), QString("/checkclientqrcode"));
+    QCOMPARE(reply.json["errCode"].toInt(), 0);
+    QCOMPARE(reply.json["flag"].toInt(), 1);
+    QCOMPARE(reply.json["money"].toInt(), 57);
+}
+
+void TestDevService::qrCustomersAreDeliveredOnce()
+{
+    const QByteArray ownPhoto = photoBase64(Qt::yellow);
+    QVERIFY(m_service.admin("POST", "/dev/qrcustomer", "name=" + pct("李四") + "&idcard=" + validId.toLatin1())
+                .toObject()["ok"].toBool());
+    QVERIFY(m_service.admin("POST", "/dev/qrcustomer",
+                            "name=" + pct("王五") + "&idcard=" + validIdX.toLatin1() + "&photo=" + pct(ownPhoto))
+                .toObject()["ok"].toBool());
+
+    const QByteArray check = "/checkclientqrcode?token=" + m_token + "&machine=" + machine;
+    const QStringList expectedNames { "李四", "王五" };
+    const QStringList expectedIds { validId, validIdX };
+    QStringList checksums;
+    for (int i = 0; i < 2; ++i) {
+        const QJsonObject reply = call("GET", check).json;
+        QCOMPARE(reply["flag"].toInt(), 2);
+        QCOMPARE(reply["name"].toString(), expectedNames[i]);
+        QCOMPARE(reply["idcard"].toString(), expectedIds[i]);
+        const QString photo = reply["photo"].toString();
+        QVERIFY(photo.contains("\r\n"));
+        for (const QString &line : photo.split("\r\n"))
+            QVERIFY(line.size() <= 76);
+        QImage picture;
+        QVERIFY(picture.loadFromData(QByteArray::fromBase64(photo.toLatin1())));
+        if (i == 1)
+            QCOMPARE(QString(photo).remove("\r\n").toLatin1(), ownPhoto);
+        QVERIFY(!reply["checksum"].toString().isEmpty());
+        checksums << reply["checksum"].toString();
+    }
+    QVERIFY(checksums[0] != checksums[1]);
+    QCOMPARE(call("GET", check).json["flag"].toInt(), 1);
+}
+
+void TestDevService::photoUpdateNeedsADeliveredChecksum()
+{
+    const QString checksum =
+        m_service.admin("POST", "/dev/qrcustomer", "name=" + pct("赵六") + "&idcard=" + validId.toLatin1())
+            .toObject()["checksum"].toString();
+    const auto update = [&] {
+        return call("PUT", "/updatecurrentphoto",
+                    verificationBody("/updatecurrentphoto", m_token, {}, {}, checksum)).json;
+    };
+    QCOMPARE(update()["errCode"].toInt(), 6); // queued, not yet delivered
+    QCOMPARE(call("GET", "/checkclientqrcode?token=" + m_token + "&machine=" + machine).json["flag"].toInt(), 2);
+
+    const QJsonObject passed = update();
+    QCOMPARE(passed["path"].toString(), QString("/updatecurrentphoto"));
+    QCOMPARE(passed["errCode"].toInt(), 0);
+    QCOMPARE(passed["data"].toString(), QString("X0XX"));
+    const QJsonArray list = records(QDateTime::currentDateTime().addSecs(-5),
+                                    QDateTime::currentDateTime().addSecs(5));
+    QCOMPARE(list.last().toObject()["PersonId"].toString(), validId);
+    QCOMPARE(update()["errCode"].toInt(), 6); // used up
+}
+
+void TestDevService::verificationsDeductAndRecord_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("force"); // empty, pass or fail
+    QTest::addColumn<QString>("data");
+    QTest::newRow("card passes") << "/checkwithidcard" << "张三" << "" << "00XX";
+    QTest::newRow("manual passes") << "/checkwithhandle" << "张三" << "" << "X0XX";
+    QTest::newRow("card, failing name") << "/checkwithidcard" << "张不通过" << "" << "01XX";
+    QTest::newRow("manual, failing name") << "/checkwithhandle" << "李不通过" << "" << "X1XX";
+    QTest::newRow("forced fail") << "/checkwithidcard" << "张三" << "fail" << "01XX";
+    QTest::newRow("forced pass beats the name") << "/checkwithhandle" << "张不通过" << "pass" << "X0XX";
+}
+
+void TestDevService::verificationsDeductAndRecord()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, name);
+    QFETCH(QString, force);
+    QFETCH(QString, data);
+    if (!force.isEmpty())
+        QVERIFY(m_service.admin("POST", "/dev/force", "verdict=" + force.toLatin1()).toObject()["ok"].toBool());
+    const QDateTime from = QDateTime::currentDateTime().addSecs(-1);
+    const int recordsBefore = records(from, from.addSecs(3600)).size();
+
+    const Reply reply = call("PUT", path.toLatin1(), verificationBody(path, m_token, name, validIdX));
+    QCOMPARE(reply.json["path"].toString(), path);
+    QVERIFY(reply.json["flag"].isDouble());
+    QCOMPARE(reply.json["errCode"].toInt(), 0);
+    QCOMPARE(reply.json["data"].toString(), data);
+    QCOMPARE(points(), 99);
+
+    const QJsonArray list = records(from, from.addSecs(3600));
+    QCOMPARE(list.size(), recordsBefore + 1);
+    const QJsonObject record = list.last().toObject();
+    QCOMPARE(record["PersonId"].toString(), validIdX);
+    QCOMPARE(record["ActualCost"].toInt(), 1);
+    QCOMPARE(record["Balance"].toInt(), 99);
+    QVERIFY(QDateTime::fromString(record["Create"].toString(), "yyyy-MM-ddThh:mm:ss").isValid());
+}
+
+void TestDevService::recordsFollowTheTimeRange()
+{
+    QCOMPARE(call("PUT", "/checkwithhandle", verificationBody("/checkwithhandle", m_token, "张三", validId))
+                 .json["errCode"].toInt(), 0);
+    const QDateTime now = QDateTime::currentDateTime();
+    const QJsonArray recent = records(now.addSecs(-2), now.addSecs(2));
+    QVERIFY(!recent.isEmpty());
+    // Both ends are inclusive.
+    const QDateTime created =
+        QDateTime::fromString(recent.last().toObject()["Create"].toString(), "yyyy-MM-ddThh:mm:ss");
+    QCOMPARE(records(created, created).last().toObject(), recent.last().toObject());
+    QVERIFY(records(now.addDays(-2), now.addDays(-1)).isEmpty());
+
+    const Reply reply = call("PUT", "/clientrecord",
+                             "&token=" + m_token + "&start=yesterday&end=today&machine=" + machine);
+    QCOMPARE(reply.json["errCode"].toInt(), 1);
+}
+
+void TestDevService::realSizePhotosAreAccepted()
+{
+    const QByteArray photo = pct(largePhotoBase64());
+    QVERIFY(photo.size() > 150 * 1024);
+    const QByteArray body = "&name=" + pct("张三") + "&id=" + validId.toLatin1() + "&zp1=" + photo
+        + "&zp2=" + photo + "&token=" + m_token + "&machine=" + machine;
+    const Reply reply = call("PUT", "/checkwithidcard", body);
+    QCOMPARE(reply.json["errCode"].toInt(), 0);
+    QCOMPARE(reply.json["data"].toString(), QString("00XX"));
+}
+
+void TestDevService::exhaustedPointsRefuseWithoutDeduction()
+{
+    setPoints(0);
+    const QDateTime from = QDateTime::currentDateTime().addSecs(-1);
+    const int recordsBefore = records(from, from.addSecs(3600)).size();
+    const Reply reply = call("PUT", "/checkwithhandle",
+                             verificationBody("/checkwithhandle", m_token, "张三", validId));
+    QCOMPARE(reply.json["errCode"].toInt(), 4);
+    QVERIFY(!reply.json["message"].toString().isEmpty());
+    QCOMPARE(points(), 0);
+    QCOMPARE(records(from, from.addSecs(3600)).size(), recordsBefore);
+}
+
+void TestDevService::forcedErrorAppliesToTheNextRequestOnly()
+{
+    QVERIFY(m_service.admin("POST", "/dev/force", "errcode=77&message=" + pct("系统维护中"))
+                .toObject()["ok"].toBool());
+    const QByteArray body = verificationBody("/checkwithhandle", m_token, "张三", validId);
+    Reply reply = call("PUT", "/checkwithhandle", body);
+    QCOMPARE(reply.json["errCode"].toInt(), 77);
+    QCOMPARE(reply.json["message"].toString(), QString("系统维护中"));
+    QCOMPARE(points(), 100);
+    reply = call("PUT", "/checkwithhandle", body);
+    QCOMPARE(reply.json["errCode"].toInt(), 0);
+    QCOMPARE(points(), 99);
+}
+
+void TestDevService::concurrentVerificationsEachCostOnePoint()
+{
+    const int count = 24;
+    const QByteArray body = verificationBody("/checkwithidcard", m_token, "张三", validId);
+    QNetworkRequest request(QUrl(QString::fromUtf8(m_service.baseUrl() + "/checkwithidcard")));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    QList<QNetworkReply *> replies;
+    for (int i = 0; i < count; ++i)
+        replies << m_network.put(request, body);
+    QSet<int> balances;
+    for (QNetworkReply *reply : replies) {
+        if (!reply->isFinished())
+            QSignalSpy(reply, &QNetworkReply::finished).wait(20000);
+        const QJsonObject json = QJsonDocument::fromJson(reply->readAll()).object();
+        QCOMPARE(json["errCode"].toInt(-1), 0);
+        balances << json["money"].toInt();
+        reply->deleteLater();
+    }
+    QCOMPARE(balances.size(), count);
+    QCOMPARE(points(), 100 - count);
+}
+
+void TestDevService::badInput_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("errCode");
+    const QByteArray session = "&token=" + m_token + "&machine=" + machine;
+    const QByteArray photo = pct(photoBase64());
+    const QByteArray manual = "&name=" + pct("张三") + "&zp2=" + photo + session;
+
+    QTest::newRow("query: bad percent") << QByteArray("GET")
+        << "/checkclientqrcode?token=%zz&machine=" + machine << QByteArray() << 1;
+    QTest::newRow("query: cut percent") << QByteArray("GET")
+        << "/checkclientqrcode?token=" + m_token + "&machine=%4" << QByteArray() << 1;
+    QTest::newRow("query: unknown name") << QByteArray("GET")
+        << "/checkclientqrcode?token=" + m_token + "&machine=" + machine + "&x=1" << QByteArray() << 1;
+    QTest::newRow("query: missing") << QByteArray("GET") << QByteArray("/checkclientqrcode")
+                                    << QByteArray() << 1;
+    QTest::newRow("login query: extra name") << QByteArray("GET")
+        << QByteArray("/auth/getcaptcha?x=1") << QByteArray() << 400;
+    QTest::newRow("login body: bad percent") << QByteArray("POST") << QByteArray("/auth/clientauth")
+        << QByteArray("token=%G1&code=1&machine=" + machine) << 400;
+    QTest::newRow("body: duplicate name") << QByteArray("PUT") << QByteArray("/checkwithhandle")
+        << "&id=" + validId.toLatin1() + "&id=" + validId.toLatin1() + manual << 1;
+    QTest::newRow("body: not UTF-8") << QByteArray("PUT") << QByteArray("/checkwithhandle")
+        << "&name=%FF%FE&id=" + validId.toLatin1() + "&zp2=" + photo + session << 1;
+    QTest::newRow("missing zp1") << QByteArray("PUT") << QByteArray("/checkwithidcard")
+        << "&id=" + validId.toLatin1() + manual << 1;
+    QTest::newRow("wrong check character") << QByteArray("PUT") << QByteArray("/checkwithhandle")
+        << "&id=123456789012345670" + manual << 5;
+    QTest::newRow("lower-case x") << QByteArray("PUT") << QByteArray("/checkwithhandle")
+        << "&id=00000000000000001x" + manual << 5;
+    QTest::newRow("17 characters") << QByteArray("PUT") << QByteArray("/checkwithhandle")
+        << "&id=12345678901234567" + manual << 5;
+    QTest::newRow("one-character name") << QByteArray("PUT") << QByteArray("/checkwithhandle")
+        << "&name=" + pct("张") + "&id=" + validId.toLatin1() + "&zp2=" + photo + session << 5;
+    QTest::newRow("photo not a picture") << QByteArray("PUT") << QByteArray("/checkwithhandle")
+        << "&name=" + pct("张三") + "&id=" + validId.toLatin1() + "&zp2="
+            + pct(QByteArray("just some text").toBase64()) + session << 5;
+    QTest::newRow("photo not Base64") << QByteArray("PUT") << QByteArray("/checkwithhandle")
+        << "&name=" + pct("张三") + "&id=" + validId.toLatin1() + "&zp2=%21%21%21%21" + session << 5;
+    QTest::newRow("empty card photo") << QByteArray("PUT") << QByteArray("/checkwithidcard")
+        << "&name=" + pct("张三") + "&id=" + validId.toLatin1() + "&zp1=&zp2=" + photo + session << 5;
+    QTest::newRow("unknown path") << QByteArray("GET") << QByteArray("/nowhere") << QByteArray() << 7;
+    QTest::newRow("wrong method") << QByteArray("GET") << QByteArray("/checkwithhandle")
+                                  << QByteArray() << 7;
+}
+
+void TestDevService::badInput()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, target);
+    QFETCH(QByteArray, body);
+    QFETCH(int, errCode);
+    const Reply reply = raw(method, target, body);
+    QVERIFY2(!reply.json.isEmpty(), reply.body.constData());
+    QCOMPARE(reply.json["errCode"].toInt(), errCode);
+    QCOMPARE(reply.json["path"].toString(),
+             QString::fromLatin1(target).section('?', 0, 0).remove(QRegularExpression("^/auth")));
+    QVERIFY(reply.json.contains("flag"));
+    QCOMPARE(points(), 100);
+}
+
+void TestDevService::oversizedBodyIsRefused()
+{
+    const QByteArray body = "&name=" + QByteArray(9 * 1024 * 1024, 'a');
+    const Reply reply = raw("PUT", "/checkwithhandle", body);
+    QCOMPARE(reply.status, 413);
+    QCOMPARE(reply.json["errCode"].toInt(), 8);
+    QCOMPARE(reply.json["path"].toString(), QString("/checkwithhandle"));
+    QCOMPARE(points(), 100); // and still serving
+}
+
+void TestDevService::adminPageAndForm()
+{
+    const Reply form = call("POST", "/dev/qrcustomer",
+                            "back=1&account=demo&name=" + pct("钱七") + "&idcard=" + validId.toLatin1());
+    QCOMPARE(form.status, 303);
+    const Reply page = call("GET", "/dev/");
+    QCOMPARE(page.status, 200);
+    const QString html = QString::fromUtf8(page.body);
+    QVERIFY(html.contains("维斯卡网咖（演示店）"));
+    QVERIFY(html.contains("钱七"));
+    QVERIFY(html.contains("action=\"/dev/qrcustomer\""));
+    const Reply refused = call("POST", "/dev/qrcustomer", "back=1&name=" + pct("<b>钱七</b>") + "&idcard=1");
+    QCOMPARE(refused.status, 400);
+    QVERIFY(!refused.body.contains("<b>"));
+    // Drain the queued customer so later checks report points.
+    QCOMPARE(call("GET", "/checkclientqrcode?token=" + m_token + "&machine=" + machine).json["flag"].toInt(), 2);
+}
+
+void TestDevService::requestLogMasksSecrets()
+{
+    QVERIFY(m_service.admin("POST", "/dev/requests/clear").toObject()["ok"].toBool());
+    const QByteArray body = sendVerifyCode(QString());
+    call("POST", "/auth/sendverifycode", body);
+    const QJsonArray list = m_service.admin("GET", "/dev/requests").toArray();
+    QCOMPARE(list.size(), 2); // the captcha and the SMS request; /dev/ calls are not listed
+    const QJsonObject entry = list[1].toObject();
+    QCOMPARE(entry["method"].toString(), QString("POST"));
+    QCOMPARE(entry["path"].toString(), QString("/auth/sendverifycode"));
+    QVERIFY(entry["body"].toString().contains("password=***"));
+    QVERIFY(!entry["body"].toString().contains(md5Hex("demo1234")));
+    QVERIFY(entry["body"].toString().contains("username=demo"));
+}
+
+void TestDevService::helpNamesTheDemoAccount()
+{
+    QProcess process;
+    process.start(VESKAR_BIN_DIR "/veskar-devservice", { "--help" });
+    QVERIFY(process.waitForFinished(10000));
+    const QString help = QString::fromUtf8(process.readAllStandardOutput());
+    QVERIFY(help.contains("\"demo\""));
+    QVERIFY(help.contains("demo1234"));
+    QVERIFY(help.contains("--port"));
+}
+
+QTEST_GUILESS_MAIN(TestDevService)
+#include "TestDevService.moc"
