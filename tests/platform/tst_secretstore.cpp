@@ -180,4 +180,4 @@ void TestSecretStore::defaultKeyDirectory()
 }
 
 QTEST_GUILESS_MAIN(TestSecretStore)
-#include "TestSecretStore.moc"
+#include "tst_secretstore.moc"

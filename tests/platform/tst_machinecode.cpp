@@ -102,4 +102,4 @@ void TestMachineCode::fixedSources()
 }
 
 QTEST_GUILESS_MAIN(TestMachineCode)
-#include "TestMachineCode.moc"
+#include "tst_machinecode.moc"

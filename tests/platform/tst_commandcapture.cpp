@@ -133,4 +133,4 @@ void TestCommandCapture::run()
 }
 
 QTEST_GUILESS_MAIN(TestCommandCapture)
-#include "TestCommandCapture.moc"
+#include "tst_commandcapture.moc"

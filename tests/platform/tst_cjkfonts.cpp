@@ -35,4 +35,4 @@ void TestCjkFonts::windowsFamilyRendersWithCjkFont()
 }
 
 QTEST_MAIN(TestCjkFonts)
-#include "TestCjkFonts.moc"
+#include "tst_cjkfonts.moc"

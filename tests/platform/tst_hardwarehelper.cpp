@@ -149,4 +149,4 @@ void TestHardwareHelper::badArguments()
 }
 
 QTEST_GUILESS_MAIN(TestHardwareHelper)
-#include "TestHardwareHelper.moc"
+#include "tst_hardwarehelper.moc"

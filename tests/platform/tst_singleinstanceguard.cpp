@@ -97,4 +97,4 @@ void TestSingleInstanceGuard::releasedWhenDestroyed()
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstanceGuard)
-#include "TestSingleInstanceGuard.moc"
+#include "tst_singleinstanceguard.moc"
