@@ -38,6 +38,8 @@ void DevServer::configure()
 {
     m_server->new_task_queue = [] { return new httplib::ThreadPool(threads); };
     m_server->set_payload_max_length(maxBodyBytes);
+    // Small replies to large requests: without this, delayed ACKs add 40 ms to each answer.
+    m_server->set_tcp_nodelay(true);
     m_server->set_pre_routing_handler([](const httplib::Request &request, httplib::Response &response) {
         HttpExchange exchange(request, response);
         if (!isAdminPath(request.path) || exchange.fromLoopback())

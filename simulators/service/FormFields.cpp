@@ -17,20 +17,21 @@ int hexValue(char c)
 
 std::optional<QByteArray> percentDecoded(const QByteArray &text)
 {
-    QByteArray out;
-    out.reserve(text.size());
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char *next = out.data();
     for (int i = 0; i < text.size(); ++i) {
         if (text[i] != '%') {
-            out.append(text[i]);
+            *next++ = text[i];
             continue;
         }
         const int high = i + 1 < text.size() ? hexValue(text[i + 1]) : -1;
         const int low = i + 2 < text.size() ? hexValue(text[i + 2]) : -1;
         if (high < 0 || low < 0)
             return std::nullopt;
-        out.append(char(high * 16 + low));
+        *next++ = char(high * 16 + low);
         i += 2;
     }
+    out.truncate(int(next - out.data()));
     return out;
 }
 

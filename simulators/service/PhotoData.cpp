@@ -4,10 +4,14 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+
 std::optional<QByteArray> PhotoData::decodePicture(const QByteArray &base64)
 {
     QByteArray compact = base64;
-    compact.replace('\r', QByteArray()).replace('\n', QByteArray());
+    const auto end = std::remove_if(compact.begin(), compact.end(),
+                                    [](char c) { return c == '\r' || c == '\n'; });
+    compact.truncate(int(end - compact.begin()));
     const auto decoded = QByteArray::fromBase64Encoding(compact,
                                                         QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.isEmpty())

@@ -12,7 +12,9 @@ class QProcess;
 
 // Runs a private veskar-devservice for one test: its own database in a temporary folder and a
 // free loopback port. The admin helpers call its /dev/ routes so tests can log in without
-// reading captcha pictures or waiting for an SMS.
+// reading captcha pictures or waiting for an SMS. The service's output is read while the
+// owning thread runs an event loop or calls output(); a thread that blocks for long while the
+// service logs more than a pipe holds (about 2500 requests) stalls the service.
 class DevService
 {
 public:

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QThread>
 #include <QUrl>
 
 #include <httplib.h>
@@ -47,6 +48,7 @@ struct Tally
 {
     std::atomic<int> passed { 0 };
     std::atomic<int> failed { 0 };
+    std::atomic<int> running { 0 };
 };
 
 void client(const QUrl &base, const std::string &body, qint64 deadlineMs, const QElapsedTimer &clock,
@@ -54,16 +56,17 @@ void client(const QUrl &base, const std::string &body, qint64 deadlineMs, const 
 {
     httplib::Client http(base.host().toStdString(), base.port());
     http.set_keep_alive(true);
+    http.set_tcp_nodelay(true); // as QNetworkAccessManager does
     while (clock.elapsed() < deadlineMs) {
         const auto result = http.Put("/checkwithidcard", body, "application/x-www-form-urlencoded");
-        const bool ok = result && result->status == 200
-            && QJsonDocument::fromJson(QByteArray::fromStdString(result->body)).object()["errCode"].toInt(-1) == 0;
-        if (!ok && tally.failed++ == 0)
-            std::fprintf(stderr, "first failure: %s\n",
-                         result ? result->body.substr(0, 300).c_str() : httplib::to_string(result.error()).c_str());
-        if (ok)
+        const std::string reply = result ? result->body : httplib::to_string(result.error());
+        const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(reply)).object();
+        if (result && result->status == 200 && json["errCode"].toInt(-1) == 0)
             tally.passed++;
+        else if (tally.failed++ == 0)
+            std::fprintf(stderr, "first failure: %s\n", reply.substr(0, 300).c_str());
     }
+    tally.running--;
 }
 
 } // namespace
@@ -101,8 +104,14 @@ int main(int argc, char *argv[])
     QElapsedTimer clock;
     clock.start();
     std::vector<std::thread> threads;
+    tally.running = clientCount;
     for (int i = 0; i < clientCount; ++i)
         threads.emplace_back(client, base, std::cref(wire), durationMs, std::cref(clock), std::ref(tally));
+    // Keep reading the service's log lines meanwhile: a full pipe would stall the service.
+    while (tally.running > 0) {
+        service.output();
+        QThread::msleep(10);
+    }
     for (auto &thread : threads)
         thread.join();
     const double elapsed = clock.elapsed() / 1000.0;
