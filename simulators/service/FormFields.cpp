@@ -21,7 +21,7 @@ std::optional<QByteArray> percentDecoded(const QByteArray &text)
     char *next = out.data();
     for (int i = 0; i < text.size(); ++i) {
         if (text[i] != '%') {
-            *next++ = text[i];
+            *next++ = text[i] == '+' ? ' ' : text[i];
             continue;
         }
         const int high = i + 1 < text.size() ? hexValue(text[i + 1]) : -1;

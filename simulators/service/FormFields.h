@@ -14,9 +14,9 @@
 class FormFields
 {
 public:
-    // Empty pairs ("&&", a leading "&") are skipped. A literal "+" stays a "+" (the client never
-    // sends one, and reading it as a space would break Base64 from other senders). Fails on a
-    // malformed percent sequence, on text that is not UTF-8, and on a name given twice.
+    // Empty pairs ("&&", a leading "&") are skipped. A literal "+" is a space, as browsers send
+    // it from the /dev/ form; the client encodes "+" as %2B, so its Base64 is not affected.
+    // Fails on a malformed percent sequence, a name that is not UTF-8, and a name given twice.
     static std::optional<FormFields> parse(const QByteArray &encoded, QString *error);
 
     bool contains(const QString &name) const;

@@ -667,14 +667,15 @@ void TestDevService::oversizedBodyIsRefused()
 
 void TestDevService::adminPageAndForm()
 {
+    // As a browser sends the form: a space as "+".
     const Reply form = call("POST", "/dev/qrcustomer",
-                            "back=1&account=demo&name=" + pct("钱七") + "&idcard=" + validId.toLatin1());
+                            "back=1&account=demo&name=" + pct("钱七") + "+Lee&idcard=" + validId.toLatin1());
     QCOMPARE(form.status, 303);
     const Reply page = call("GET", "/dev/");
     QCOMPARE(page.status, 200);
     const QString html = QString::fromUtf8(page.body);
     QVERIFY(html.contains("维斯卡网咖（演示店）"));
-    QVERIFY(html.contains("钱七"));
+    QVERIFY(html.contains("钱七 Lee"));
     QVERIFY(html.contains("action=\"/dev/qrcustomer\""));
     const Reply refused = call("POST", "/dev/qrcustomer", "back=1&name=" + pct("<b>钱七</b>") + "&idcard=1");
     QCOMPARE(refused.status, 400);

@@ -33,7 +33,7 @@ QByteArray noisePhoto(int bytes)
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             image.setPixel(x, y, random->generate() | 0xff000000u);
-    for (int quality = 95; quality > 5; quality -= 5) {
+    for (int quality = 95; quality > 5; --quality) {
         QByteArray jpeg;
         QBuffer buffer(&jpeg);
         buffer.open(QIODevice::WriteOnly);
