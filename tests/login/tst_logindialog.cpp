@@ -562,4 +562,4 @@ void TestLoginDialog::unwritableUserIniKeepsDialogOpen()
 }
 
 QTEST_MAIN(TestLoginDialog)
-#include "tst_LoginDialog.moc"
+#include "tst_logindialog.moc"

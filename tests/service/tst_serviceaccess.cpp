@@ -226,4 +226,4 @@ void TestServiceAccess::unreachableServiceEndsInParseError()
 }
 
 QTEST_GUILESS_MAIN(TestServiceAccess)
-#include "tst_ServiceAccess.moc"
+#include "tst_serviceaccess.moc"

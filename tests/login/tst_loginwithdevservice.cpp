@@ -158,4 +158,4 @@ void TestLoginWithDevService::loginStoresProtectedTokenAndOpensMainWindow()
 }
 
 QTEST_MAIN(TestLoginWithDevService)
-#include "tst_LoginWithDevService.moc"
+#include "tst_loginwithdevservice.moc"

@@ -711,4 +711,4 @@ void TestDevService::helpNamesTheDemoAccount()
 }
 
 QTEST_GUILESS_MAIN(TestDevService)
-#include "TestDevService.moc"
+#include "tst_devservice.moc"
