@@ -56,14 +56,25 @@ void AdminEndpoints::install(httplib::Server &server)
 
 void AdminEndpoints::captcha(HttpExchange &exchange)
 {
-    const auto fields = exchange.adminFields({ "id" });
+    const auto fields = exchange.adminFields({}, { "id" });
     if (!fields)
         return;
+    if (!fields->contains("id"))
+        return latestCaptcha(exchange);
     const auto answer = m_context.database.captchaAnswer(fields->value("id"));
     if (!answer)
         exchange.adminError(QStringLiteral("unknown or used captcha"), 404);
     else
         exchange.reply({ { "answer", *answer } });
+}
+
+void AdminEndpoints::latestCaptcha(HttpExchange &exchange)
+{
+    const auto captcha = m_context.database.latestCaptcha();
+    if (!captcha)
+        exchange.adminError(QStringLiteral("no captcha waiting for an answer"), 404);
+    else
+        exchange.reply({ { "id", captcha->id }, { "answer", captcha->answer } });
 }
 
 void AdminEndpoints::smsCode(HttpExchange &exchange)

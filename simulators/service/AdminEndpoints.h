@@ -21,6 +21,7 @@ public:
 
 private:
     void captcha(HttpExchange &exchange);
+    void latestCaptcha(HttpExchange &exchange);
     void smsCode(HttpExchange &exchange);
     void session(HttpExchange &exchange);
     void qrCustomer(HttpExchange &exchange);

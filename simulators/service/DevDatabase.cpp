@@ -269,6 +269,18 @@ std::optional<QString> DevDatabase::captchaAnswer(const QString &id)
     return query.value(0).toString();
 }
 
+std::optional<DevDatabase::Captcha> DevDatabase::latestCaptcha()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    QSqlQuery query = run(connection(),
+                          QStringLiteral("SELECT id, answer FROM captchas ORDER BY created DESC, "
+                                         "rowid DESC LIMIT 1"),
+                          {});
+    if (!query.next())
+        return std::nullopt;
+    return Captcha { query.value(0).toString(), query.value(1).toString() };
+}
+
 void DevDatabase::addPendingSession(const QByteArray &tokenDigest, int accountId,
                                     const QByteArray &codeDigest, const QDateTime &expires)
 {

@@ -87,6 +87,13 @@ public:
     // The answer of a captcha not yet checked, which is then used up.
     std::optional<QString> takeCaptchaAnswer(const QString &id);
     std::optional<QString> captchaAnswer(const QString &id);
+    struct Captcha
+    {
+        QString id;
+        QString answer;
+    };
+    // The captcha issued last and not yet checked.
+    std::optional<Captcha> latestCaptcha();
 
     // Tokens and SMS codes are kept only as digests.
     void addPendingSession(const QByteArray &tokenDigest, int accountId,

@@ -254,6 +254,11 @@ void TestDevService::reloadReplacesTheCaptcha()
     QVERIFY(m_service.captchaAnswer(oldId).isEmpty());
     QCOMPARE(m_service.captchaAnswer(newId).size(), 4);
 
+    // The admin read without an id names the captcha issued last.
+    const QJsonObject latest = m_service.admin("GET", "/dev/captcha").toObject();
+    QCOMPARE(latest["id"].toString(), newId);
+    QCOMPARE(latest["answer"].toString(), m_service.captchaAnswer(newId));
+
     // Before any captcha the client reloads with an empty id.
     reply = call("GET", "/auth/reloadcaptcha?captchaid=");
     QCOMPARE(reply.json["errCode"].toInt(), 200);
