@@ -27,13 +27,13 @@ QString levelText(QtMsgType type)
 } // namespace
 
 QString formatLogLine(QtMsgType type, const QMessageLogContext &context, const QString &message,
-                      const QDateTime &when)
+    const QDateTime &when)
 {
-    const QString location = QStringLiteral("File:(%1) Line:(%2)")
-                                     .arg(QString::fromLocal8Bit(context.file),
-                                          QString::number(context.line));
-    const QString time =
-            QStringLiteral("(%1)").arg(when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss ddd")));
+    const QString location
+        = QStringLiteral("File:(%1) Line:(%2)")
+              .arg(QString::fromLocal8Bit(context.file), QString::number(context.line));
+    const QString time
+        = QStringLiteral("(%1)").arg(when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss ddd")));
     return QStringLiteral("%1 %2 %3 %4").arg(levelText(type), location, message, time);
 }
 

@@ -12,6 +12,6 @@ void logMessageHandler(QtMsgType type, const QMessageLogContext &context, const 
 
 // The log.txt line for one message, without its line end.
 QString formatLogLine(QtMsgType type, const QMessageLogContext &context, const QString &message,
-                      const QDateTime &when);
+    const QDateTime &when);
 
 #endif // VESKAR_LOGMESSAGEHANDLER_H

@@ -24,8 +24,8 @@ bool capture(char *buffer, const HardwareCommand &command)
 }
 
 // The salt never lies in the program as one piece; changing it changes every machine code.
-constexpr std::string_view saltPieces[] = {"Vk7", "r#Q2", "m9", "Lx!", "Ne4", "t$Ba", "r8",
-                                           "Zc+", "W1p"};
+constexpr std::string_view saltPieces[]
+    = { "Vk7", "r#Q2", "m9", "Lx!", "Ne4", "t$Ba", "r8", "Zc+", "W1p" };
 
 constexpr size_t saltSize()
 {
@@ -46,10 +46,10 @@ std::string md5Hex(const char *message)
 {
     CryptoPP::Weak::MD5 md5;
     std::string hex;
-    CryptoPP::StringSource source(
-        reinterpret_cast<const CryptoPP::byte *>(message), std::strlen(message), true,
-        new CryptoPP::HashFilter(md5, new CryptoPP::HexEncoder(new CryptoPP::StringSink(hex),
-                                                               true)));
+    CryptoPP::StringSource source(reinterpret_cast<const CryptoPP::byte *>(message),
+        std::strlen(message), true,
+        new CryptoPP::HashFilter(
+            md5, new CryptoPP::HexEncoder(new CryptoPP::StringSink(hex), true)));
     return hex;
 }
 

@@ -23,7 +23,7 @@ protected:
     void run() override;
 
 private:
-    std::atomic_bool stopRequested{false};
+    std::atomic_bool stopRequested { false };
 };
 
 #endif // VESKAR_QCHECKTHREAD_H

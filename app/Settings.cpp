@@ -25,7 +25,8 @@ int loadSettings()
 {
     QSettings user(QStringLiteral("user.ini"), QSettings::IniFormat);
     user.setIniCodec("utf-8");
-    netbarToken = createSecretStore()->unprotect(user.value(QStringLiteral("netbar/token")).toByteArray());
+    netbarToken
+        = createSecretStore()->unprotect(user.value(QStringLiteral("netbar/token")).toByteArray());
     if (netbarToken.isEmpty())
         return -1;
     netbarTitle = user.value(QStringLiteral("netbar/title")).toByteArray();

@@ -26,8 +26,8 @@
 
 namespace {
 
-using serviceRequest::formValue;
 using serviceRequest::FormMethod;
+using serviceRequest::formValue;
 
 const int countdownStart = 60;
 
@@ -37,17 +37,17 @@ QByteArray passwordDigest(const QString &trimmedPassword)
     const QByteArray bytes = trimmedPassword.toUtf8();
     std::string digest;
     CryptoPP::Weak::MD5 md5;
-    CryptoPP::StringSource source(
-            reinterpret_cast<const CryptoPP::byte *>(bytes.constData()), size_t(bytes.size()), true,
-            new CryptoPP::HashFilter(md5,
-                                     new CryptoPP::HexEncoder(new CryptoPP::StringSink(digest), true)));
+    CryptoPP::StringSource source(reinterpret_cast<const CryptoPP::byte *>(bytes.constData()),
+        size_t(bytes.size()), true,
+        new CryptoPP::HashFilter(
+            md5, new CryptoPP::HexEncoder(new CryptoPP::StringSink(digest), true)));
     return QByteArray::fromStdString(digest);
 }
 
 QString appDownloadLink()
 {
     return QStringLiteral("http://") + QString::fromUtf8(appDownloadHost)
-            + QStringLiteral(":2777/file/app2/GetAppDownloadLink.html");
+        + QStringLiteral(":2777/file/app2/GetAppDownloadLink.html");
 }
 
 } // namespace
@@ -62,8 +62,8 @@ QLoginDialog::QLoginDialog(const char *machineCode, QWidget *parent)
     std::strncpy(this->machineCode, machineCode, sizeof this->machineCode - 1);
     this->machineCode[sizeof this->machineCode - 1] = '\0';
     networkManager = new QNetworkAccessManager(this);
-    connect(networkManager, &QNetworkAccessManager::finished, this,
-            &QLoginDialog::oneProcessFinished);
+    connect(
+        networkManager, &QNetworkAccessManager::finished, this, &QLoginDialog::oneProcessFinished);
     requestCaptcha();
 }
 
@@ -77,8 +77,8 @@ void QLoginDialog::requestCaptcha()
 void QLoginDialog::reloadCode()
 {
     consoleLine("reloadCode");
-    serviceRequest::get(*networkManager, endpoint::authReloadCaptcha,
-                        "?captchaid=" + captchaId.toUtf8());
+    serviceRequest::get(
+        *networkManager, endpoint::authReloadCaptcha, "?captchaid=" + captchaId.toUtf8());
 }
 
 void QLoginDialog::getSMSCode()
@@ -102,10 +102,8 @@ void QLoginDialog::getSMSCode()
         return;
     }
     serviceRequest::sendForm(*networkManager, FormMethod::Post, endpoint::authSendVerifyCode,
-                             "username=" + formValue(account) + "&password="
-                                     + passwordDigest(password) + "&captchaid="
-                                     + formValue(captchaId) + "&captchacode="
-                                     + formValue(imageCode));
+        "username=" + formValue(account) + "&password=" + passwordDigest(password)
+            + "&captchaid=" + formValue(captchaId) + "&captchacode=" + formValue(imageCode));
 }
 
 void QLoginDialog::clientLogin()
@@ -121,15 +119,15 @@ void QLoginDialog::clientLogin()
         return;
     }
     serviceRequest::sendForm(*networkManager, FormMethod::Post, endpoint::authClientAuth,
-                             "token=" + formValue(loginToken) + "&code=" + formValue(smsCode)
-                                     + "&machine=" + formValue(QString::fromLatin1(machineCode)));
+        "token=" + formValue(loginToken) + "&code=" + formValue(smsCode)
+            + "&machine=" + formValue(QString::fromLatin1(machineCode)));
 }
 
 void QLoginDialog::oneProcessFinished(QNetworkReply *reply)
 {
     // The login's replies carry the token, so no copy of them is written anywhere.
-    const ReplyEnvelope envelope =
-            ReplyEnvelope::take(reply, nullptr, ReplyEnvelope::Flag::NotRequired);
+    const ReplyEnvelope envelope
+        = ReplyEnvelope::take(reply, nullptr, ReplyEnvelope::Flag::NotRequired);
     if (!envelope.ok)
         return;
     const QString &path = envelope.path;
@@ -183,8 +181,8 @@ void QLoginDialog::startCountdown(const QString &token)
 
 void QLoginDialog::showCountdown()
 {
-    ui->pushButton_getcode->setText(QStringLiteral("剩余 ") + QString::number(countdown)
-                                    + QStringLiteral("..."));
+    ui->pushButton_getcode->setText(
+        QStringLiteral("剩余 ") + QString::number(countdown) + QStringLiteral("..."));
 }
 
 void QLoginDialog::timerEvent(QTimerEvent *event)

@@ -38,8 +38,8 @@ void Veskar::change_qrcode() { }
 
 void Veskar::oneProcessFinished(QNetworkReply *reply)
 {
-    const ReplyEnvelope envelope =
-            ReplyEnvelope::take(reply, "encodedString=", ReplyEnvelope::Flag::Required);
+    const ReplyEnvelope envelope
+        = ReplyEnvelope::take(reply, "encodedString=", ReplyEnvelope::Flag::Required);
     Q_UNUSED(envelope) // the window's own paths are dispatched here as they are added
 }
 
@@ -49,12 +49,17 @@ void Veskar::set_qr_image(QImage image)
 }
 
 void Veskar::update_info(QString s1, QString s2, QString s3, QString s4, QString s5, QString s6,
-                         QString s7, QString s8, QString s9, QString s10)
+    QString s7, QString s8, QString s9, QString s10)
 {
-    Q_UNUSED(s2) Q_UNUSED(s3) Q_UNUSED(s4) Q_UNUSED(s6) Q_UNUSED(s7) Q_UNUSED(s8) Q_UNUSED(s9)
+    Q_UNUSED(s2)
+    Q_UNUSED(s3)
+    Q_UNUSED(s4)
+    Q_UNUSED(s6)
+    Q_UNUSED(s7)
+    Q_UNUSED(s8)
+    Q_UNUSED(s9)
     runVerification(1, [&] {
-        consoleLine("update_info:",
-                    QStringLiteral(" name=%1 id=%2").arg(s1, s5));
+        consoleLine("update_info:", QStringLiteral(" name=%1 id=%2").arg(s1, s5));
         currentName = s1;
         currentIdNumber = s5;
         if (modelWzytj == 1)

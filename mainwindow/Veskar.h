@@ -31,7 +31,7 @@ public slots:
     void oneProcessFinished(QNetworkReply *reply);
     void set_qr_image(QImage image);
     void update_info(QString s1, QString s2, QString s3, QString s4, QString s5, QString s6,
-                     QString s7, QString s8, QString s9, QString s10);
+        QString s7, QString s8, QString s9, QString s10);
     void check_client();
     void handle_check();
     void record();

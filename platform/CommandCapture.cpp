@@ -54,8 +54,8 @@ bool runCommandCapture(char *out, const QStringList &command, const char *marker
     return extractAfterMarker(captured, marker, skip, out, identifierBufferSize);
 }
 
-bool extractAfterMarker(const QByteArray &captured, const char *marker, int skip, char *out,
-                        int outSize)
+bool extractAfterMarker(
+    const QByteArray &captured, const char *marker, int skip, char *out, int outSize)
 {
     const int position = captured.indexOf(marker);
     if (position < 0)

@@ -18,7 +18,7 @@ bool runCommandCapture(char *out, const QStringList &command, const char *marker
 // position plus `skip` to the end and copies every character but blank, CR and LF into `out`,
 // which the caller zero-filled. Several value lines are thus joined without separators. False,
 // with `out` untouched, when the marker is missing or the text needs more than outSize - 1 bytes.
-bool extractAfterMarker(const QByteArray &captured, const char *marker, int skip, char *out,
-                        int outSize);
+bool extractAfterMarker(
+    const QByteArray &captured, const char *marker, int skip, char *out, int outSize);
 
 #endif // VESKAR_COMMANDCAPTURE_H

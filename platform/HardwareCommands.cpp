@@ -13,14 +13,14 @@ QString helperProgram()
 
 HardwareCommand systemUuidCommand()
 {
-    return {{helperProgram(), QStringLiteral("csproduct"), QStringLiteral("get"),
-             QStringLiteral("UUID")},
-            "UUID", 5};
+    return { { helperProgram(), QStringLiteral("csproduct"), QStringLiteral("get"),
+                 QStringLiteral("UUID") },
+        "UUID", 5 };
 }
 
 HardwareCommand processorIdCommand()
 {
-    return {{helperProgram(), QStringLiteral("cpu"), QStringLiteral("get"),
-             QStringLiteral("processorid")},
-            "ProcessorId", 12};
+    return { { helperProgram(), QStringLiteral("cpu"), QStringLiteral("get"),
+                 QStringLiteral("processorid") },
+        "ProcessorId", 12 };
 }

@@ -7,8 +7,8 @@
 struct HardwareCommand
 {
     QStringList command; // program, then its arguments
-    const char *marker;  // the column heading
-    int skip;            // the heading's length plus the character after it
+    const char *marker; // the column heading
+    int skip; // the heading's length plus the character after it
 };
 
 // The commands run veskar-hwid, which is built with the client and lies beside its executable.

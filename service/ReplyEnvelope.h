@@ -14,11 +14,11 @@ class ReplyEnvelope
 public:
     enum class Flag { NotRequired, Required };
 
-    QString text;       // the body, decoded as UTF-8
+    QString text; // the body, decoded as UTF-8
     QJsonObject object; // the top-level object; empty unless the JSON parsed
-    QString path;       // "path" as text
-    int flag = 0;       // "flag" as int; 0 when not required, missing or not a number
-    bool ok = false;    // every required step passed; else the reply is to be ignored
+    QString path; // "path" as text
+    int flag = 0; // "flag" as int; 0 when not required, missing or not a number
+    bool ok = false; // every required step passed; else the reply is to be ignored
 
     // Reads the whole body as UTF-8 and schedules the reply for deletion; the HTTP status and
     // network error are not looked at (a failed transfer gives an empty body). With a label,

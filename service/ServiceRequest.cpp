@@ -17,11 +17,11 @@ QNetworkReply *get(QNetworkAccessManager &manager, const QByteArray &path, const
 }
 
 QNetworkReply *sendForm(QNetworkAccessManager &manager, FormMethod method, const QByteArray &path,
-                        const QByteArray &body)
+    const QByteArray &body)
 {
     QNetworkRequest request;
-    request.setHeader(QNetworkRequest::ContentTypeHeader,
-                      QByteArrayLiteral("application/x-www-form-urlencoded"));
+    request.setHeader(
+        QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     request.setUrl(QUrl(QString::fromUtf8(serverBaseUrl + path), QUrl::TolerantMode));
     return method == FormMethod::Post ? manager.post(request, body) : manager.put(request, body);
 }

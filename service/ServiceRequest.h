@@ -15,13 +15,13 @@ enum class FormMethod { Post, Put };
 
 // GET serverBaseUrl + path + query. `query` starts with "?" and holds its values as they are:
 // the address is assembled as bytes, decoded as GBK and parsed tolerantly, no extra headers.
-QNetworkReply *get(QNetworkAccessManager &manager, const QByteArray &path,
-                   const QByteArray &query = QByteArray());
+QNetworkReply *get(
+    QNetworkAccessManager &manager, const QByteArray &path, const QByteArray &query = QByteArray());
 
 // POST or PUT of a form body (built with formValue) to serverBaseUrl + path, with the content
 // type "application/x-www-form-urlencoded".
 QNetworkReply *sendForm(QNetworkAccessManager &manager, FormMethod method, const QByteArray &path,
-                        const QByteArray &body);
+    const QByteArray &body);
 
 // A text value for a form body: its UTF-8 bytes, every byte except letters, digits and - . _ ~
 // written as %XX.

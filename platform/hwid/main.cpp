@@ -59,8 +59,8 @@ std::string upper(std::string text)
 
 bool isHexDigits(const std::string &text)
 {
-    return std::all_of(text.begin(), text.end(),
-                       [](unsigned char c) { return std::isxdigit(c) != 0; });
+    return std::all_of(
+        text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
 }
 
 bool isUuid(const std::string &text)
@@ -79,8 +79,8 @@ bool isUuid(const std::string &text)
 // The machine id as 32 uppercase hexadecimal digits.
 std::optional<std::string> machineId()
 {
-    const std::string id =
-        readIdentifierFile(sourcePath("VESKAR_HWID_MACHINE_ID", "/etc/machine-id"));
+    const std::string id
+        = readIdentifierFile(sourcePath("VESKAR_HWID_MACHINE_ID", "/etc/machine-id"));
     if (id.size() != 32 || !isHexDigits(id))
         return std::nullopt;
     return upper(id);
@@ -88,16 +88,16 @@ std::optional<std::string> machineId()
 
 Values systemUuid()
 {
-    const std::string dmi =
-        readIdentifierFile(sourcePath("VESKAR_HWID_DMI_UUID", "/sys/class/dmi/id/product_uuid"));
+    const std::string dmi
+        = readIdentifierFile(sourcePath("VESKAR_HWID_DMI_UUID", "/sys/class/dmi/id/product_uuid"));
     if (isUuid(dmi))
-        return {upper(dmi)};
+        return { upper(dmi) };
     const std::optional<std::string> id = machineId();
     if (!id)
         return {};
     const std::string &m = *id;
-    return {m.substr(0, 8) + '-' + m.substr(8, 4) + '-' + m.substr(12, 4) + '-' + m.substr(16, 4)
-            + '-' + m.substr(20)};
+    return { m.substr(0, 8) + '-' + m.substr(8, 4) + '-' + m.substr(12, 4) + '-' + m.substr(16, 4)
+        + '-' + m.substr(20) };
 }
 
 // CPUID leaf 1, EDX then EAX: what Windows reports as ProcessorId.
@@ -119,9 +119,9 @@ std::optional<std::string> cpuidSignature()
 Values processorId()
 {
     if (const std::optional<std::string> signature = cpuidSignature())
-        return {*signature};
+        return { *signature };
     if (const std::optional<std::string> id = machineId())
-        return {id->substr(0, 16)};
+        return { id->substr(0, 16) };
     return {};
 }
 
@@ -149,7 +149,7 @@ bool sameWord(const char *given, const char *word)
 bool asks(int argc, char **argv, const char *alias, const char *property)
 {
     return argc == 4 && sameWord(argv[1], alias) && sameWord(argv[2], "get")
-           && sameWord(argv[3], property);
+        && sameWord(argv[3], property);
 }
 
 } // namespace
@@ -163,7 +163,7 @@ int main(int argc, char **argv)
     } else {
         std::fputs("usage: veskar-hwid csproduct get uuid\n"
                    "       veskar-hwid cpu get processorid\n",
-                   stderr);
+            stderr);
         return 2;
     }
     return std::fflush(stdout) == 0 ? 0 : 1;

@@ -40,8 +40,8 @@ QByteArray encrypt(const QByteArray &key, const QByteArray &nonce, const QByteAr
     cipher.SetKeyWithIV(bytes(key), size_t(key.size()), bytes(nonce), size_t(nonce.size()));
     std::string sealed;
     CryptoPP::StringSource(bytes(plain), size_t(plain.size()), true,
-                           new CryptoPP::AuthenticatedEncryptionFilter(
-                               cipher, new CryptoPP::StringSink(sealed), false, tagSize));
+        new CryptoPP::AuthenticatedEncryptionFilter(
+            cipher, new CryptoPP::StringSink(sealed), false, tagSize));
     return QByteArray(sealed.data(), int(sealed.size()));
 }
 
@@ -52,10 +52,8 @@ QByteArray decrypt(const QByteArray &key, const QByteArray &nonce, const QByteAr
         CryptoPP::GCM<CryptoPP::AES>::Decryption cipher;
         cipher.SetKeyWithIV(bytes(key), size_t(key.size()), bytes(nonce), size_t(nonce.size()));
         std::string plain;
-        CryptoPP::StringSource(
-            bytes(sealed), size_t(sealed.size()), true,
-            new CryptoPP::AuthenticatedDecryptionFilter(
-                cipher, new CryptoPP::StringSink(plain),
+        CryptoPP::StringSource(bytes(sealed), size_t(sealed.size()), true,
+            new CryptoPP::AuthenticatedDecryptionFilter(cipher, new CryptoPP::StringSink(plain),
                 CryptoPP::AuthenticatedDecryptionFilter::DEFAULT_FLAGS, tagSize));
         return QByteArray(plain.data(), int(plain.size()));
     } catch (const CryptoPP::Exception &) {
@@ -84,8 +82,8 @@ QByteArray SecretStoreLinux::unprotect(const QByteArray &stored)
 {
     if (!stored.startsWith(protectedMark))
         return stored;
-    const auto decoding = QByteArray::fromBase64Encoding(stored.mid(protectedMark.size()),
-                                                         QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoding = QByteArray::fromBase64Encoding(
+        stored.mid(protectedMark.size()), QByteArray::AbortOnBase64DecodingErrors);
     const QByteArray &sealed = decoding.decoded;
     const QByteArray key = readKey();
     if (!decoding || sealed.size() < nonceSize + tagSize || key.isEmpty())

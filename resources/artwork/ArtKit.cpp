@@ -18,24 +18,28 @@ const int kDotsPerMeter96Dpi = 3780;
 QPointF arcCentreOffset(int corner)
 {
     switch (corner) {
-    case TopLeft: return {1, 1};
-    case TopRight: return {-1, 1};
-    case BottomRight: return {-1, -1};
-    default: return {1, -1};
+    case TopLeft:
+        return { 1, 1 };
+    case TopRight:
+        return { -1, 1 };
+    case BottomRight:
+        return { -1, -1 };
+    default:
+        return { 1, -1 };
     }
 }
 
 // Moves to a corner point, rounded or not, walking the outline clockwise.
-void cornerTo(QPainterPath &path, QPointF corner, int which, qreal radius, bool rounded,
-              qreal startAngle)
+void cornerTo(
+    QPainterPath &path, QPointF corner, int which, qreal radius, bool rounded, qreal startAngle)
 {
     if (!rounded) {
         path.lineTo(corner);
         return;
     }
     const QPointF d = arcCentreOffset(which) * radius;
-    const QRectF arc(corner.x() + d.x() - radius, corner.y() + d.y() - radius, 2 * radius,
-                     2 * radius);
+    const QRectF arc(
+        corner.x() + d.x() - radius, corner.y() + d.y() - radius, 2 * radius, 2 * radius);
     path.arcTo(arc, startAngle, -90);
 }
 
@@ -94,7 +98,7 @@ QPainterPath roundedPath(const QRectF &r, qreal radius, int corners)
 }
 
 void panel(QPainter &p, const QPainterPath &shape, const QRectF &bounds, const QColor &top,
-           const QColor &bottom)
+    const QColor &bottom)
 {
     QLinearGradient fill(bounds.topLeft(), bounds.bottomLeft());
     fill.setColorAt(0, top);
@@ -128,12 +132,12 @@ void cornerTicks(QPainter &p, const QRectF &r, qreal length, const QColor &colou
     p.save();
     p.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
-    const QPointF corners[4] = {r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()};
-    const QPointF along[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+    const QPointF corners[4] = { r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft() };
+    const QPointF along[4] = { { 1, 0 }, { 0, 1 }, { -1, 0 }, { 0, -1 } };
     for (int i = 0; i < 4; ++i) {
         const QPointF before = -along[(i + 3) % 4] * length;
         const QPointF after = along[i] * length;
-        p.drawPolyline(QPolygonF({corners[i] + before, corners[i], corners[i] + after}));
+        p.drawPolyline(QPolygonF({ corners[i] + before, corners[i], corners[i] + after }));
     }
     p.restore();
 }
@@ -165,7 +169,7 @@ void card(QPainter &p, const QRectF &r, qreal radius)
 {
     const QPainterPath shape = roundedPath(r, radius);
     panel(p, shape, r, Palette::withAlpha(Palette::inkRaised(), 0.92),
-          Palette::withAlpha(Palette::inkBase(), 0.92));
+        Palette::withAlpha(Palette::inkBase(), 0.92));
     hairline(p, roundedPath(r.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5), Palette::hairline());
 }
 
@@ -173,9 +177,9 @@ void well(QPainter &p, const QRectF &r, qreal radius, qreal depth)
 {
     const QPainterPath shape = roundedPath(r, radius);
     panel(p, shape, r, QColor(0, 0, 0, qRound(255 * depth * 1.2)),
-          QColor(0, 0, 0, qRound(255 * depth * 0.8)));
+        QColor(0, 0, 0, qRound(255 * depth * 0.8)));
     hairline(p, roundedPath(r.adjusted(0.5, 0.5, -0.5, -0.5), qMax(0.0, radius - 0.5)),
-             Palette::divider());
+        Palette::divider());
 }
 
 QBrush goldBrush(const QRectF &r)
@@ -196,8 +200,8 @@ QFont cjkFont(qreal pixels, bool bold)
     return f;
 }
 
-void text(QPainter &p, const QRectF &r, const QString &s, const QFont &f, const QColor &colour,
-          int flags)
+void text(
+    QPainter &p, const QRectF &r, const QString &s, const QFont &f, const QColor &colour, int flags)
 {
     p.save();
     p.setFont(f);
@@ -216,8 +220,8 @@ void grain(QImage &image, int strength, quint32 seed)
             const QRgb c = line[x];
             if (qAlpha(c) != 255 || n == 0)
                 continue;
-            line[x] = qRgb(clampChannel(qRed(c) + n), clampChannel(qGreen(c) + n),
-                           clampChannel(qBlue(c) + n));
+            line[x] = qRgb(
+                clampChannel(qRed(c) + n), clampChannel(qGreen(c) + n), clampChannel(qBlue(c) + n));
         }
     }
 }

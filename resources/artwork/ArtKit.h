@@ -30,13 +30,13 @@ QPainterPath roundedPath(const QRectF &r, qreal radius, int corners = AllCorners
 
 // A panel: vertical gradient from top to bottom, then a light hairline just inside its edge.
 void panel(QPainter &p, const QPainterPath &shape, const QRectF &bounds, const QColor &top,
-           const QColor &bottom);
+    const QColor &bottom);
 void hairline(QPainter &p, const QPainterPath &shape, const QColor &colour);
 
 // A 1-px line from a to b whose colour fades in and out along its length; `peak` (0..1) is
 // where it is strongest.
-void fadingRule(QPainter &p, QPointF a, QPointF b, const QColor &colour, qreal peak = 0.5,
-                qreal width = 1.0);
+void fadingRule(
+    QPainter &p, QPointF a, QPointF b, const QColor &colour, qreal peak = 0.5, qreal width = 1.0);
 // Short L-shaped marks at the four corners of r, as on a scanner's viewfinder.
 void cornerTicks(QPainter &p, const QRectF &r, qreal length, const QColor &colour, qreal width);
 // A soft round light, for warmth behind a logo or across a background.
@@ -53,7 +53,7 @@ QBrush goldBrush(const QRectF &r);
 // The CJK font the pictures use, sized in pixels.
 QFont cjkFont(qreal pixels, bool bold);
 void text(QPainter &p, const QRectF &r, const QString &s, const QFont &f, const QColor &colour,
-          int flags);
+    int flags);
 
 // Fine noise on opaque pixels, against banding in large dark gradients.
 void grain(QImage &image, int strength, quint32 seed);

@@ -25,29 +25,35 @@ std::vector<ArtPiece> makePieces()
 {
     using DialogArt::ButtonKind;
     return {
-        {"images/back.png", {800, 540}, WindowArt::back},
-        {"images/top.png", {800, 52}, WindowArt::top},
-        {"images/logo.png", {36, 41}, WindowArt::logo},
-        {"images/left.png", {138, 488}, WindowArt::left},
-        {"images/saomakaihu.png", {90, 90}, [] { return WindowArt::sidebarIcon(goldGlyph(Glyphs::scanCode)); }},
-        {"images/appxiazai.png", {90, 90}, [] { return WindowArt::sidebarIcon(goldGlyph(Glyphs::phoneDownload)); }},
-        {"images/guanyukehuduan.png", {90, 90}, [] { return WindowArt::sidebarIcon(goldGlyph(Glyphs::info)); }},
-        {"images/minimize.png", {18, 16}, WindowArt::minimize},
-        {"images/close_wnd.png", {18, 18}, WindowArt::closeWindow},
-        {"images/erweimakuang.png", {219, 227}, WindowArt::qrFrame},
-        {"images/renzhengkuang2.png", {388, 289}, WindowArt::identityFrame},
-        {"images/shujukuang.png", {611, 111}, WindowArt::messageFrame},
-        {"images/login_back.png", {591, 315}, DialogArt::loginBack},
-        {"images/close_red.png", {27, 27}, DialogArt::closeRed},
-        {"images/handle_wnd.png", {491, 239}, DialogArt::handleWindow},
-        {"images/sure.png", {86, 33}, [] { return DialogArt::button(ButtonKind::Primary, QStringLiteral("确定")); }},
-        {"images/cancel.png", {86, 33}, [] { return DialogArt::button(ButtonKind::Neutral, QStringLiteral("取消")); }},
-        {"images/search.png", {86, 33}, [] { return DialogArt::button(ButtonKind::Search, QStringLiteral("查询")); }},
-        {"images/record_dlg.png", {735, 450}, DialogArt::recordDialog},
-        {"images/appbeijing.png", {404, 404}, DialogArt::appBackground},
-        {"images/apperweima.png", {270, 250}, DialogArt::qrPlate},
-        {"samples/face.jpg", {480, 640}, Samples::face},
-        {"samples/card_photo.bmp", {102, 126}, Samples::cardPhoto},
+        { "images/back.png", { 800, 540 }, WindowArt::back },
+        { "images/top.png", { 800, 52 }, WindowArt::top },
+        { "images/logo.png", { 36, 41 }, WindowArt::logo },
+        { "images/left.png", { 138, 488 }, WindowArt::left },
+        { "images/saomakaihu.png", { 90, 90 },
+            [] { return WindowArt::sidebarIcon(goldGlyph(Glyphs::scanCode)); } },
+        { "images/appxiazai.png", { 90, 90 },
+            [] { return WindowArt::sidebarIcon(goldGlyph(Glyphs::phoneDownload)); } },
+        { "images/guanyukehuduan.png", { 90, 90 },
+            [] { return WindowArt::sidebarIcon(goldGlyph(Glyphs::info)); } },
+        { "images/minimize.png", { 18, 16 }, WindowArt::minimize },
+        { "images/close_wnd.png", { 18, 18 }, WindowArt::closeWindow },
+        { "images/erweimakuang.png", { 219, 227 }, WindowArt::qrFrame },
+        { "images/renzhengkuang2.png", { 388, 289 }, WindowArt::identityFrame },
+        { "images/shujukuang.png", { 611, 111 }, WindowArt::messageFrame },
+        { "images/login_back.png", { 591, 315 }, DialogArt::loginBack },
+        { "images/close_red.png", { 27, 27 }, DialogArt::closeRed },
+        { "images/handle_wnd.png", { 491, 239 }, DialogArt::handleWindow },
+        { "images/sure.png", { 86, 33 },
+            [] { return DialogArt::button(ButtonKind::Primary, QStringLiteral("确定")); } },
+        { "images/cancel.png", { 86, 33 },
+            [] { return DialogArt::button(ButtonKind::Neutral, QStringLiteral("取消")); } },
+        { "images/search.png", { 86, 33 },
+            [] { return DialogArt::button(ButtonKind::Search, QStringLiteral("查询")); } },
+        { "images/record_dlg.png", { 735, 450 }, DialogArt::recordDialog },
+        { "images/appbeijing.png", { 404, 404 }, DialogArt::appBackground },
+        { "images/apperweima.png", { 270, 250 }, DialogArt::qrPlate },
+        { "samples/face.jpg", { 480, 640 }, Samples::face },
+        { "samples/card_photo.bmp", { 102, 126 }, Samples::cardPhoto },
     };
 }
 
@@ -81,8 +87,11 @@ QHash<QString, QImage> drawAll(QString *error)
         const QImage image = piece.draw();
         if (image.size() != piece.size) {
             *error = QStringLiteral("%1 drawn at %2x%3, its widget shows %4x%5")
-                         .arg(piece.path).arg(image.width()).arg(image.height())
-                         .arg(piece.size.width()).arg(piece.size.height());
+                         .arg(piece.path)
+                         .arg(image.width())
+                         .arg(image.height())
+                         .arg(piece.size.width())
+                         .arg(piece.size.height());
             return {};
         }
         pictures.insert(piece.path, image);
@@ -96,8 +105,8 @@ bool writeAll(const QHash<QString, QImage> &pictures, const QString &resourcesDi
     for (const ArtPiece &piece : pieces()) {
         const QString file = root.filePath(piece.path);
         QDir().mkpath(QFileInfo(file).path());
-        if (!inFileFormat(piece.path, pictures.value(piece.path)).save(file, nullptr,
-                                                                        qualityFor(piece.path))) {
+        if (!inFileFormat(piece.path, pictures.value(piece.path))
+                 .save(file, nullptr, qualityFor(piece.path))) {
             *error = QStringLiteral("cannot write %1").arg(file);
             return false;
         }

@@ -42,8 +42,8 @@ void scanCode(QPainter &p, const QRectF &box, const QColor &colour, qreal stroke
     const QRectF code = square(box, 0.58);
     const qreal f = code.width() * 0.4;
     const qreal ring = stroke * 0.7;
-    const QPointF finders[] = {code.topLeft(), {code.right() - f, code.top()},
-                               {code.left(), code.bottom() - f}};
+    const QPointF finders[]
+        = { code.topLeft(), { code.right() - f, code.top() }, { code.left(), code.bottom() - f } };
     p.save();
     for (const QPointF &at : finders) {
         const QRectF r(at, QSizeF(f, f));
@@ -54,8 +54,8 @@ void scanCode(QPainter &p, const QRectF &box, const QColor &colour, qreal stroke
     }
     const qreal m = f * 0.36;
     const QPointF data = code.bottomRight() - QPointF(f, f);
-    for (const QPointF &d : {QPointF(0, 0), QPointF(f - m, 0), QPointF(f - m, f - m),
-                             QPointF((f - m) / 2, (f - m) / 2), QPointF(0, f - m)})
+    for (const QPointF &d : { QPointF(0, 0), QPointF(f - m, 0), QPointF(f - m, f - m),
+             QPointF((f - m) / 2, (f - m) / 2), QPointF(0, f - m) })
         p.fillRect(QRectF(data + d, QSizeF(m, m)), colour);
     p.restore();
 }
@@ -70,7 +70,7 @@ void phoneDownload(QPainter &p, const QRectF &box, const QColor &colour, qreal s
     const QRectF body(box.center().x() - w / 2, box.top(), w, h);
     p.drawRoundedRect(body, w * 0.18, w * 0.18);
     p.drawLine(QPointF(body.center().x() - w * 0.12, body.top() + h * 0.09),
-               QPointF(body.center().x() + w * 0.12, body.top() + h * 0.09));
+        QPointF(body.center().x() + w * 0.12, body.top() + h * 0.09));
     p.setBrush(colour);
     p.setPen(Qt::NoPen);
     p.drawEllipse(QPointF(body.center().x(), body.bottom() - h * 0.09), stroke * 0.8, stroke * 0.8);
@@ -82,8 +82,8 @@ void phoneDownload(QPainter &p, const QRectF &box, const QColor &colour, qreal s
     const qreal top = body.top() + h * 0.24;
     const qreal tip = body.top() + h * 0.62;
     p.drawLine(QPointF(cx, top), QPointF(cx, tip));
-    p.drawPolyline(QPolygonF({QPointF(cx - w * 0.2, tip - w * 0.2), QPointF(cx, tip),
-                              QPointF(cx + w * 0.2, tip - w * 0.2)}));
+    p.drawPolyline(QPolygonF({ QPointF(cx - w * 0.2, tip - w * 0.2), QPointF(cx, tip),
+        QPointF(cx + w * 0.2, tip - w * 0.2) }));
     p.drawLine(QPointF(cx - w * 0.24, tip + h * 0.09), QPointF(cx + w * 0.24, tip + h * 0.09));
     p.restore();
 }
@@ -145,10 +145,10 @@ void silhouette(QPainter &p, const QRectF &box, const QColor &colour)
     shape.addEllipse(QPointF(cx, box.top() + h * 0.32), w * 0.2, h * 0.21);
     QPainterPath shoulders;
     shoulders.moveTo(box.left() + w * 0.08, box.bottom());
-    shoulders.cubicTo(box.left() + w * 0.08, box.top() + h * 0.62, cx - w * 0.22, box.top() + h * 0.58,
-                      cx, box.top() + h * 0.58);
+    shoulders.cubicTo(box.left() + w * 0.08, box.top() + h * 0.62, cx - w * 0.22,
+        box.top() + h * 0.58, cx, box.top() + h * 0.58);
     shoulders.cubicTo(cx + w * 0.22, box.top() + h * 0.58, box.right() - w * 0.08,
-                      box.top() + h * 0.62, box.right() - w * 0.08, box.bottom());
+        box.top() + h * 0.62, box.right() - w * 0.08, box.bottom());
     shoulders.closeSubpath();
     p.fillPath(shape.united(shoulders), colour);
 }

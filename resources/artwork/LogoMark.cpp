@@ -65,10 +65,10 @@ void draw(QPainter &p, const QRectF &box)
     p.fillPath(fitUnit(faceBox).map(unitShield()), face);
 
     const QTransform v = fitUnit(faceBox);
-    fillFacet(p, facet({{0.16, 0.22}, {0.36, 0.22}, {0.5, 0.56}, {0.5, 0.84}}, v),
-              Palette::goldPale(), Palette::gold());
-    fillFacet(p, facet({{0.5, 0.56}, {0.64, 0.22}, {0.84, 0.22}, {0.5, 0.84}}, v),
-              Palette::gold(), Palette::goldDeep());
+    fillFacet(p, facet({ { 0.16, 0.22 }, { 0.36, 0.22 }, { 0.5, 0.56 }, { 0.5, 0.84 } }, v),
+        Palette::goldPale(), Palette::gold());
+    fillFacet(p, facet({ { 0.5, 0.56 }, { 0.64, 0.22 }, { 0.84, 0.22 }, { 0.5, 0.84 } }, v),
+        Palette::gold(), Palette::goldDeep());
     p.restore();
 }
 

@@ -9,7 +9,7 @@ namespace {
 
 const QRectF kSheet(0, 0, 480, 640);
 const qreal kCentreX = 240;
-const QPointF kEyes[] = {{192, 282}, {288, 282}};
+const QPointF kEyes[] = { { 192, 282 }, { 288, 282 } };
 
 QPainterPath headShape()
 {
@@ -39,8 +39,8 @@ void Portrait::draw(QPainter &p, const QRectF &target) const
 {
     p.save();
     p.setClipRect(target);
-    const qreal scale = qMax(target.width() / kSheet.width(), target.height() / kSheet.height())
-        * m_look.zoom;
+    const qreal scale
+        = qMax(target.width() / kSheet.width(), target.height() / kSheet.height()) * m_look.zoom;
     p.translate(target.center());
     p.scale(scale, scale);
     p.translate(-m_look.focus);
@@ -152,7 +152,7 @@ void Portrait::head(QPainter &p) const
     skin.setColorAt(1, shade(118));
     p.fillPath(headShape(), skin);
 
-    for (qreal x : {182.0, 298.0}) {
+    for (qreal x : { 182.0, 298.0 }) {
         QRadialGradient blush(QPointF(x, 338), 34);
         blush.setColorAt(0, QColor(236, 120, 120, 70));
         blush.setColorAt(1, QColor(236, 120, 120, 0));

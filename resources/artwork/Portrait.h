@@ -24,7 +24,7 @@ public:
         bool longHair;
         bool shirtCollar;
         QPointF focus; // point of the reference sheet put at the target's centre
-        qreal zoom;    // 1 fills the target with the whole sheet
+        qreal zoom; // 1 fills the target with the whole sheet
     };
 
     explicit Portrait(const Look &look);

@@ -52,8 +52,8 @@ void PreviewScene::photo(const QRect &r, const QString &name)
     m_painter->drawImage(r.left(), r.top() + (r.height() - image.height()) / 2, image);
 }
 
-void PreviewScene::label(const QRect &r, const QString &text, qreal points, bool bold,
-                         const QColor &colour, int align)
+void PreviewScene::label(
+    const QRect &r, const QString &text, qreal points, bool bold, const QColor &colour, int align)
 {
     ArtKit::text(*m_painter, r, text, ArtKit::cjkFont(pixelsOf(points), bold), colour, align);
 }
@@ -100,7 +100,8 @@ void PreviewScene::qrCode(const QRect &r, quint32 seed)
     // Not a real symbol: random modules and the three finders, enough to judge contrast.
     const int modules = 29;
     const qreal cell = qMin(r.width(), r.height()) / qreal(modules);
-    const QPointF origin(r.left() + (r.width() - cell * modules) / 2, r.top() + (r.height() - cell * modules) / 2);
+    const QPointF origin(
+        r.left() + (r.width() - cell * modules) / 2, r.top() + (r.height() - cell * modules) / 2);
     m_painter->fillRect(r, Qt::white);
     QRandomGenerator random(seed);
     auto inFinder = [](int x, int y) {
@@ -109,9 +110,11 @@ void PreviewScene::qrCode(const QRect &r, quint32 seed)
     for (int y = 0; y < modules; ++y)
         for (int x = 0; x < modules; ++x)
             if (!inFinder(x, y) && random.bounded(2))
-                m_painter->fillRect(QRectF(origin.x() + x * cell, origin.y() + y * cell, cell, cell), Qt::black);
-    for (QPoint f : {QPoint(0, 0), QPoint(modules - 7, 0), QPoint(0, modules - 7)}) {
-        const QRectF outer(origin.x() + f.x() * cell, origin.y() + f.y() * cell, 7 * cell, 7 * cell);
+                m_painter->fillRect(
+                    QRectF(origin.x() + x * cell, origin.y() + y * cell, cell, cell), Qt::black);
+    for (QPoint f : { QPoint(0, 0), QPoint(modules - 7, 0), QPoint(0, modules - 7) }) {
+        const QRectF outer(
+            origin.x() + f.x() * cell, origin.y() + f.y() * cell, 7 * cell, 7 * cell);
         m_painter->fillRect(outer, Qt::black);
         m_painter->fillRect(outer.adjusted(cell, cell, -cell, -cell), Qt::white);
         m_painter->fillRect(outer.adjusted(2 * cell, 2 * cell, -2 * cell, -2 * cell), Qt::black);

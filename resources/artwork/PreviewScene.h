@@ -24,7 +24,7 @@ public:
     void picture(const QRect &r, const QString &name, Fill fill = Fill::Background);
     void photo(const QRect &r, const QString &name);
     void label(const QRect &r, const QString &text, qreal points, bool bold,
-               const QColor &colour = Qt::white, int align = Qt::AlignLeft | Qt::AlignVCenter);
+        const QColor &colour = Qt::white, int align = Qt::AlignLeft | Qt::AlignVCenter);
     void lineEdit(const QRect &r, const QString &text = {});
     void button(const QRect &r, const QString &text, const QColor &border, int radius);
     void outline(const QRect &r, const QColor &colour, int width);

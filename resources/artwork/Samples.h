@@ -6,7 +6,7 @@
 // Sample pictures for the simulators: the live camera's face and the card reader's photo.
 namespace Samples {
 
-QImage face();      // 480 x 640, the live photo the camera simulator returns
+QImage face(); // 480 x 640, the live photo the camera simulator returns
 QImage cardPhoto(); // 102 x 126, an identity card photo on its light background
 
 } // namespace Samples

@@ -14,16 +14,16 @@ namespace WindowArt {
 
 using Glyph = std::function<void(QPainter &, const QRectF &)>;
 
-QImage back();                         // 800 x 540, whole window area; also stretched elsewhere
-QImage top();                          // 800 x 52 header bar
-QImage logo();                         // 36 x 41, also the application icon
-QImage left();                         // 138 x 488 sidebar
+QImage back(); // 800 x 540, whole window area; also stretched elsewhere
+QImage top(); // 800 x 52 header bar
+QImage logo(); // 36 x 41, also the application icon
+QImage left(); // 138 x 488 sidebar
 QImage sidebarIcon(const Glyph &glyph); // 90 x 90 tile with a gold glyph
-QImage minimize();                     // 18 x 16
-QImage closeWindow();                  // 18 x 18
-QImage qrFrame();                      // 219 x 227 card around the account-opening QR code
-QImage identityFrame();                // 388 x 289 card with the two photo wells and value fields
-QImage messageFrame();                 // 611 x 111 message area
+QImage minimize(); // 18 x 16
+QImage closeWindow(); // 18 x 18
+QImage qrFrame(); // 219 x 227 card around the account-opening QR code
+QImage identityFrame(); // 388 x 289 card with the two photo wells and value fields
+QImage messageFrame(); // 611 x 111 message area
 
 } // namespace WindowArt
 

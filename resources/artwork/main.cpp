@@ -27,11 +27,11 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Draws the Veskar client's artwork."));
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("preview"),
-                      QStringLiteral("Write window mock-ups into <dir> instead of the pictures."),
-                      QStringLiteral("dir")});
+    parser.addOption({ QStringLiteral("preview"),
+        QStringLiteral("Write window mock-ups into <dir> instead of the pictures."),
+        QStringLiteral("dir") });
     parser.addPositionalArgument(QStringLiteral("resources"),
-                                 QStringLiteral("The resources folder to write images/ and samples/ into."));
+        QStringLiteral("The resources folder to write images/ and samples/ into."));
     parser.process(app);
 
     QString error;

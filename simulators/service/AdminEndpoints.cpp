@@ -86,8 +86,8 @@ void AdminEndpoints::smsCode(HttpExchange &exchange)
     if (!message)
         exchange.adminError(QStringLiteral("no SMS code sent to this account"), 404);
     else
-        exchange.reply({ { "code", message->code },
-                         { "token", QString::fromLatin1(message->token) } });
+        exchange.reply(
+            { { "code", message->code }, { "token", QString::fromLatin1(message->token) } });
 }
 
 void AdminEndpoints::session(HttpExchange &exchange)
@@ -101,12 +101,13 @@ void AdminEndpoints::session(HttpExchange &exchange)
         return;
     }
     if (!SessionCheck::isMachineCode(fields->value("machine"))) {
-        exchange.adminError(QStringLiteral("machine must be 32 upper-case hexadecimal digits"), 400);
+        exchange.adminError(
+            QStringLiteral("machine must be 32 upper-case hexadecimal digits"), 400);
         return;
     }
     const QByteArray token = Secrets::newToken();
-    m_context.database.addActiveSession(Secrets::digest(token), account->id,
-                                        fields->value("machine"));
+    m_context.database.addActiveSession(
+        Secrets::digest(token), account->id, fields->value("machine"));
     exchange.reply({ { "token", QString::fromLatin1(token) } });
 }
 
@@ -124,8 +125,8 @@ void AdminEndpoints::qrCustomer(HttpExchange &exchange)
     if (!fields)
         return;
     const bool fromPage = fields->contains("back");
-    const QString accountName = fields->contains("account") ? fields->value("account")
-                                                            : QStringLiteral("demo");
+    const QString accountName
+        = fields->contains("account") ? fields->value("account") : QStringLiteral("demo");
     const auto account = m_context.database.account(accountName);
     if (!account)
         return qrCustomerRefused(exchange, fromPage, QStringLiteral("账号不存在"));
@@ -177,14 +178,15 @@ void AdminEndpoints::force(HttpExchange &exchange)
     const auto code = number(fields->value("errcode"));
     if (fields->contains("verdict") && !fields->contains("errcode") && !fields->contains("message")
         && (verdict == "pass" || verdict == "fail")) {
-        outcome.kind = verdict == "pass" ? ForcedOutcome::Outcome::Pass : ForcedOutcome::Outcome::Fail;
+        outcome.kind
+            = verdict == "pass" ? ForcedOutcome::Outcome::Pass : ForcedOutcome::Outcome::Fail;
     } else if (!fields->contains("verdict") && code && *code != 0 && fields->contains("message")) {
         outcome.kind = ForcedOutcome::Outcome::Error;
         outcome.errCode = *code;
         outcome.message = fields->value("message");
     } else {
-        exchange.adminError(QStringLiteral("give verdict=pass|fail, or errcode=N (not 0) and message"),
-                            400);
+        exchange.adminError(
+            QStringLiteral("give verdict=pass|fail, or errcode=N (not 0) and message"), 400);
         return;
     }
     m_context.forced.set(outcome);
@@ -194,7 +196,8 @@ void AdminEndpoints::force(HttpExchange &exchange)
 void AdminEndpoints::requests(HttpExchange &exchange)
 {
     if (exchange.adminFields({}))
-        exchange.replyJson(QJsonDocument(m_context.requests.entries()).toJson(QJsonDocument::Compact));
+        exchange.replyJson(
+            QJsonDocument(m_context.requests.entries()).toJson(QJsonDocument::Compact));
 }
 
 void AdminEndpoints::clearRequests(HttpExchange &exchange)
@@ -210,6 +213,6 @@ void AdminEndpoints::page(HttpExchange &exchange)
     if (!exchange.adminFields({}))
         return;
     exchange.replyHtml(AdminPage::state(m_context.database.accounts(),
-                                        m_context.database.latestRecords(AdminPage::rows),
-                                        m_context.database.latestCustomers(AdminPage::rows)));
+        m_context.database.latestRecords(AdminPage::rows),
+        m_context.database.latestCustomers(AdminPage::rows)));
 }

@@ -22,7 +22,7 @@ QList<QStringList> accountRows(const QList<DevDatabase::Account> &accounts)
     QList<QStringList> rows;
     for (const auto &account : accounts)
         rows.append({ account.name, account.placeName, QString::number(account.points),
-                      QString::number(account.curVersion) });
+            QString::number(account.curVersion) });
     return rows;
 }
 
@@ -31,9 +31,9 @@ QList<QStringList> recordRows(const QList<DevDatabase::Record> &records)
     QList<QStringList> rows;
     for (const auto &record : records)
         rows.append({ record.created.toString("yyyy-MM-dd hh:mm:ss"), record.accountName,
-                      record.path, record.personId, QString::number(record.actualCost),
-                      QString::number(record.balance),
-                      record.passed ? QStringLiteral("通过") : QStringLiteral("未通过") });
+            record.path, record.personId, QString::number(record.actualCost),
+            QString::number(record.balance),
+            record.passed ? QStringLiteral("通过") : QStringLiteral("未通过") });
     return rows;
 }
 
@@ -45,7 +45,7 @@ QList<QStringList> customerRows(const QList<DevDatabase::Customer> &customers)
             : customer.delivered            ? QStringLiteral("已送达客户端")
                                             : QStringLiteral("等待客户端");
         rows.append({ customer.queued.toString("yyyy-MM-dd hh:mm:ss"), customer.accountName,
-                      customer.name, customer.idNumber, state });
+            customer.name, customer.idNumber, state });
     }
     return rows;
 }
@@ -62,8 +62,9 @@ QString accountOptions(const QList<DevDatabase::Account> &accounts)
 
 QString AdminPage::document(const QString &title, const QString &body)
 {
-    return QStringLiteral("<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n"
-                          "<title>%1</title>\n<style>%2</style>\n</head>\n<body>\n%3</body>\n</html>\n")
+    return QStringLiteral(
+        "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<title>%1</title>\n<style>%2</style>\n</head>\n<body>\n%3</body>\n</html>\n")
         .arg(cell(title), QString::fromLatin1(styleSheet), body);
 }
 
@@ -85,31 +86,32 @@ QString AdminPage::table(const QStringList &headings, const QList<QStringList> &
 }
 
 QString AdminPage::state(const QList<DevDatabase::Account> &accounts,
-                         const QList<DevDatabase::Record> &records,
-                         const QList<DevDatabase::Customer> &customers)
+    const QList<DevDatabase::Record> &records, const QList<DevDatabase::Customer> &customers)
 {
     QString body = QStringLiteral("<h1>维斯卡开发服务</h1>\n<h2>账号</h2>\n");
     body += table({ "账号", "场所名称", "剩余点数", "版本" }, accountRows(accounts));
     body += QStringLiteral(
-                "<h2>扫码开户</h2>\n"
-                "<form method=\"post\" action=\"/dev/qrcustomer\">\n"
-                "<input type=\"hidden\" name=\"back\" value=\"1\">\n"
-                "<div><label for=\"account\">场所账号</label><select id=\"account\" name=\"account\">%1</select></div>\n"
-                "<div><label for=\"name\">姓名</label><input id=\"name\" name=\"name\" required></div>\n"
-                "<div><label for=\"idcard\">身份证号</label><input id=\"idcard\" name=\"idcard\" "
-                "maxlength=\"18\" required></div>\n"
-                "<div><button type=\"submit\">开户</button></div>\n</form>\n")
+        "<h2>扫码开户</h2>\n"
+        "<form method=\"post\" action=\"/dev/qrcustomer\">\n"
+        "<input type=\"hidden\" name=\"back\" value=\"1\">\n"
+        "<div><label for=\"account\">场所账号</label><select id=\"account\" "
+        "name=\"account\">%1</select></div>\n"
+        "<div><label for=\"name\">姓名</label><input id=\"name\" name=\"name\" required></div>\n"
+        "<div><label for=\"idcard\">身份证号</label><input id=\"idcard\" name=\"idcard\" "
+        "maxlength=\"18\" required></div>\n"
+        "<div><button type=\"submit\">开户</button></div>\n</form>\n")
                 .arg(accountOptions(accounts));
     body += QStringLiteral("<h2>扫码开户的客户（最近 %1 位）</h2>\n").arg(rows);
     body += table({ "时间", "场所账号", "姓名", "身份证号", "状态" }, customerRows(customers));
     body += QStringLiteral("<h2>扣点记录（最近 %1 条）</h2>\n").arg(rows);
-    body += table({ "时间", "场所账号", "接口", "身份证号", "扣点", "剩余", "结果" },
-                  recordRows(records));
+    body += table(
+        { "时间", "场所账号", "接口", "身份证号", "扣点", "剩余", "结果" }, recordRows(records));
     return document(QStringLiteral("维斯卡开发服务"), body);
 }
 
 QString AdminPage::message(const QString &title, const QString &text)
 {
-    return document(title, QStringLiteral("<h1>%1</h1>\n<p>%2</p>\n<p><a href=\"/dev/\">返回</a></p>\n")
-                               .arg(cell(title), cell(text)));
+    return document(title,
+        QStringLiteral("<h1>%1</h1>\n<p>%2</p>\n<p><a href=\"/dev/\">返回</a></p>\n")
+            .arg(cell(title), cell(text)));
 }

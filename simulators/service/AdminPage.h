@@ -14,8 +14,7 @@ public:
     static const int rows = 50;
 
     static QString state(const QList<DevDatabase::Account> &accounts,
-                         const QList<DevDatabase::Record> &records,
-                         const QList<DevDatabase::Customer> &customers);
+        const QList<DevDatabase::Record> &records, const QList<DevDatabase::Customer> &customers);
     static QString message(const QString &title, const QString &text);
 
 private:

@@ -20,7 +20,9 @@ const std::map<QChar, Glyph> &glyphs()
 {
     static const std::map<QChar, Glyph> table = {
         { 'A', { { { 0, 6 }, { 2, 0 }, { 4, 6 } }, { { 1, 3.5 }, { 3, 3.5 } } } },
-        { 'C', { { { 4, 1 }, { 3, 0 }, { 1, 0 }, { 0, 1 }, { 0, 5 }, { 1, 6 }, { 3, 6 }, { 4, 5 } } } },
+        { 'C',
+            { { { 4, 1 }, { 3, 0 }, { 1, 0 }, { 0, 1 }, { 0, 5 }, { 1, 6 }, { 3, 6 },
+                { 4, 5 } } } },
         { 'E', { { { 4, 0 }, { 0, 0 }, { 0, 6 }, { 4, 6 } }, { { 0, 3 }, { 3, 3 } } } },
         { 'F', { { { 4, 0 }, { 0, 0 }, { 0, 6 } }, { { 0, 3 }, { 3, 3 } } } },
         { 'H', { { { 0, 0 }, { 0, 6 } }, { { 4, 0 }, { 4, 6 } }, { { 0, 3 }, { 4, 3 } } } },
@@ -28,20 +30,24 @@ const std::map<QChar, Glyph> &glyphs()
         { 'M', { { { 0, 6 }, { 0, 0 }, { 2, 3 }, { 4, 0 }, { 4, 6 } } } },
         { 'N', { { { 0, 6 }, { 0, 0 }, { 4, 6 }, { 4, 0 } } } },
         { 'P', { { { 0, 6 }, { 0, 0 }, { 3, 0 }, { 4, 1 }, { 4, 2 }, { 3, 3 }, { 0, 3 } } } },
-        { 'R', { { { 0, 6 }, { 0, 0 }, { 3, 0 }, { 4, 1 }, { 4, 2 }, { 3, 3 }, { 0, 3 } },
-                 { { 2, 3 }, { 4, 6 } } } },
+        { 'R',
+            { { { 0, 6 }, { 0, 0 }, { 3, 0 }, { 4, 1 }, { 4, 2 }, { 3, 3 }, { 0, 3 } },
+                { { 2, 3 }, { 4, 6 } } } },
         { 'T', { { { 0, 0 }, { 4, 0 } }, { { 2, 0 }, { 2, 6 } } } },
         { 'W', { { { 0, 0 }, { 1, 6 }, { 2, 2 }, { 3, 6 }, { 4, 0 } } } },
         { 'X', { { { 0, 0 }, { 4, 6 } }, { { 4, 0 }, { 0, 6 } } } },
         { 'Y', { { { 0, 0 }, { 2, 3 }, { 4, 0 } }, { { 2, 3 }, { 2, 6 } } } },
-        { '3', { { { 0, 0 }, { 4, 0 }, { 2, 2.5 }, { 3, 2.5 }, { 4, 3.5 }, { 4, 5 }, { 3, 6 },
-                   { 1, 6 }, { 0, 5 } } } },
+        { '3',
+            { { { 0, 0 }, { 4, 0 }, { 2, 2.5 }, { 3, 2.5 }, { 4, 3.5 }, { 4, 5 }, { 3, 6 },
+                { 1, 6 }, { 0, 5 } } } },
         { '4', { { { 3, 6 }, { 3, 0 }, { 0, 4 }, { 4, 4 } } } },
-        { '6', { { { 4, 0 }, { 1, 0 }, { 0, 1 }, { 0, 5 }, { 1, 6 }, { 3, 6 }, { 4, 5 }, { 4, 4 },
-                   { 3, 3 }, { 0, 3 } } } },
+        { '6',
+            { { { 4, 0 }, { 1, 0 }, { 0, 1 }, { 0, 5 }, { 1, 6 }, { 3, 6 }, { 4, 5 }, { 4, 4 },
+                { 3, 3 }, { 0, 3 } } } },
         { '7', { { { 0, 0 }, { 4, 0 }, { 1.5, 6 } } } },
-        { '9', { { { 0, 6 }, { 3, 6 }, { 4, 5 }, { 4, 1 }, { 3, 0 }, { 1, 0 }, { 0, 1 }, { 0, 2 },
-                   { 1, 3 }, { 4, 3 } } } },
+        { '9',
+            { { { 0, 6 }, { 3, 6 }, { 4, 5 }, { 4, 1 }, { 3, 0 }, { 1, 0 }, { 0, 1 }, { 0, 2 },
+                { 1, 3 }, { 4, 3 } } } },
     };
     return table;
 }
@@ -67,12 +73,13 @@ void drawNoise(QPainter &painter, QRandomGenerator &random)
 {
     for (int i = 0; i < 150; ++i) {
         painter.setPen(QPen(darkColor(random), random.bounded(1, 3)));
-        painter.drawPoint(random.bounded(CaptchaImage::width), random.bounded(CaptchaImage::height));
+        painter.drawPoint(
+            random.bounded(CaptchaImage::width), random.bounded(CaptchaImage::height));
     }
     for (int i = 0; i < 5; ++i) {
         painter.setPen(QPen(darkColor(random), 1.5));
         painter.drawLine(random.bounded(CaptchaImage::width), random.bounded(CaptchaImage::height),
-                         random.bounded(CaptchaImage::width), random.bounded(CaptchaImage::height));
+            random.bounded(CaptchaImage::width), random.bounded(CaptchaImage::height));
     }
 }
 

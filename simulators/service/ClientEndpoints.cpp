@@ -35,12 +35,14 @@ ClientEndpoints::ClientEndpoints(ServiceContext &context)
 
 void ClientEndpoints::install(httplib::Server &server)
 {
-    server.Get("/getclientinfo", HttpExchange::handler([this](HttpExchange &e) { getClientInfo(e); }));
-    server.Get("/getclientqrcode",
-               HttpExchange::handler([this](HttpExchange &e) { getClientQrCode(e); }));
+    server.Get(
+        "/getclientinfo", HttpExchange::handler([this](HttpExchange &e) { getClientInfo(e); }));
+    server.Get(
+        "/getclientqrcode", HttpExchange::handler([this](HttpExchange &e) { getClientQrCode(e); }));
     server.Get("/checkclientqrcode",
-               HttpExchange::handler([this](HttpExchange &e) { checkClientQrCode(e); }));
-    server.Put("/clientrecord", HttpExchange::bodyHandler([this](HttpExchange &e) { clientRecord(e); }));
+        HttpExchange::handler([this](HttpExchange &e) { checkClientQrCode(e); }));
+    server.Put(
+        "/clientrecord", HttpExchange::bodyHandler([this](HttpExchange &e) { clientRecord(e); }));
 }
 
 QString ClientEndpoints::newQrText(const QString &account)
@@ -62,8 +64,8 @@ void ClientEndpoints::getClientInfo(HttpExchange &exchange)
         return;
     }
     const QJsonObject info { { "accountinfo",
-                               QJsonObject { { "placeName", account->placeName },
-                                             { "curVersion", account->curVersion } } } };
+        QJsonObject {
+            { "placeName", account->placeName }, { "curVersion", account->curVersion } } } };
     exchange.reply(Envelope::success(exchange.path(), jsonText(QJsonDocument(info))));
 }
 
@@ -77,7 +79,8 @@ void ClientEndpoints::getClientQrCode(HttpExchange &exchange)
         return;
     const QString typ = fields->value("typ");
     if (typ != "1" && typ != "2") {
-        exchange.reply(Envelope::badRequest(exchange.path(), QStringLiteral("typ 应为 1 或 2")), 400);
+        exchange.reply(
+            Envelope::badRequest(exchange.path(), QStringLiteral("typ 应为 1 或 2")), 400);
         return;
     }
     // typ 1: the code shown at start, kept until the operator asks for a new one (typ 2).
@@ -98,7 +101,8 @@ void ClientEndpoints::checkClientQrCode(HttpExchange &exchange)
     if (!account)
         return;
     const auto customer = m_context.database.takeCustomer(account->id);
-    QJsonObject reply = Envelope::success(exchange.path(), {}, customer ? CustomerFlag : PointsFlag);
+    QJsonObject reply
+        = Envelope::success(exchange.path(), {}, customer ? CustomerFlag : PointsFlag);
     reply["money"] = account->points;
     if (customer) {
         reply["idcard"] = customer->idNumber;
@@ -120,17 +124,16 @@ void ClientEndpoints::clientRecord(HttpExchange &exchange)
     const QDateTime start = QDateTime::fromString(fields->value("start"), recordTimeFormat);
     const QDateTime end = QDateTime::fromString(fields->value("end"), recordTimeFormat);
     if (!start.isValid() || !end.isValid()) {
-        exchange.reply(Envelope::badRequest(exchange.path(),
-                                            QStringLiteral("时间应为 yyyy-MM-dd hh:mm:ss")),
-                       400);
+        exchange.reply(
+            Envelope::badRequest(exchange.path(), QStringLiteral("时间应为 yyyy-MM-dd hh:mm:ss")),
+            400);
         return;
     }
     QJsonArray list;
     for (const auto &record : m_context.database.records(account->id, start, end)) {
         list.append(QJsonObject { { "Create", record.created.toString("yyyy-MM-ddThh:mm:ss") },
-                                  { "PersonId", record.personId },
-                                  { "ActualCost", record.actualCost },
-                                  { "Balance", record.balance } });
+            { "PersonId", record.personId }, { "ActualCost", record.actualCost },
+            { "Balance", record.balance } });
     }
     exchange.reply(Envelope::success(exchange.path(), jsonText(QJsonDocument(list))));
 }

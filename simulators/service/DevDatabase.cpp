@@ -43,15 +43,15 @@ QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &va
     for (const QVariant &value : values)
         query.addBindValue(value);
     if (!query.exec())
-        std::fprintf(stderr, "database: %s: %s\n", qPrintable(sql),
-                     qPrintable(query.lastError().text()));
+        std::fprintf(
+            stderr, "database: %s: %s\n", qPrintable(sql), qPrintable(query.lastError().text()));
     return query;
 }
 
 QByteArray passwordKey(const QByteArray &passwordDigest, const QByteArray &salt)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, passwordDigest, salt,
-                                              passwordRounds, 32);
+    return QPasswordDigestor::deriveKeyPbkdf2(
+        QCryptographicHash::Sha256, passwordDigest, salt, passwordRounds, 32);
 }
 
 DevDatabase::Account accountFrom(const QSqlQuery &query)
@@ -163,14 +163,14 @@ void DevDatabase::insertAccount(const NewAccount &account)
         QStringLiteral("INSERT INTO accounts (name, password_salt, password_key, place_name,"
                        " points, cur_version) VALUES (?, ?, ?, ?, ?, ?)"),
         { account.name, salt, passwordKey(account.passwordDigest, salt), account.placeName,
-          account.points, account.curVersion });
+            account.points, account.curVersion });
 }
 
 std::optional<DevDatabase::Account> DevDatabase::account(const QString &name)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    QSqlQuery query = run(connection(),
-                          "SELECT " + accountColumns + " FROM accounts WHERE name = ?", { name });
+    QSqlQuery query
+        = run(connection(), "SELECT " + accountColumns + " FROM accounts WHERE name = ?", { name });
     if (!query.next())
         return std::nullopt;
     return accountFrom(query);
@@ -179,8 +179,8 @@ std::optional<DevDatabase::Account> DevDatabase::account(const QString &name)
 std::optional<DevDatabase::Account> DevDatabase::account(int id)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    QSqlQuery query = run(connection(),
-                          "SELECT " + accountColumns + " FROM accounts WHERE id = ?", { id });
+    QSqlQuery query
+        = run(connection(), "SELECT " + accountColumns + " FROM accounts WHERE id = ?", { id });
     if (!query.next())
         return std::nullopt;
     return accountFrom(query);
@@ -196,8 +196,8 @@ QList<DevDatabase::Account> DevDatabase::accounts()
     return list;
 }
 
-std::optional<DevDatabase::Account> DevDatabase::checkPassword(const QString &name,
-                                                               const QByteArray &passwordDigest)
+std::optional<DevDatabase::Account> DevDatabase::checkPassword(
+    const QString &name, const QByteArray &passwordDigest)
 {
     Account account;
     QByteArray salt;
@@ -205,9 +205,9 @@ std::optional<DevDatabase::Account> DevDatabase::checkPassword(const QString &na
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         QSqlQuery query = run(connection(),
-                              "SELECT " + accountColumns
-                                  + ", password_salt, password_key FROM accounts WHERE name = ?",
-                              { name });
+            "SELECT " + accountColumns
+                + ", password_salt, password_key FROM accounts WHERE name = ?",
+            { name });
         if (!query.next())
             return std::nullopt;
         account = accountFrom(query);
@@ -250,8 +250,8 @@ bool DevDatabase::removeCaptcha(const QString &id)
 std::optional<QString> DevDatabase::takeCaptchaAnswer(const QString &id)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    QSqlQuery query =
-        run(connection(), QStringLiteral("SELECT answer FROM captchas WHERE id = ?"), { id });
+    QSqlQuery query
+        = run(connection(), QStringLiteral("SELECT answer FROM captchas WHERE id = ?"), { id });
     if (!query.next())
         return std::nullopt;
     const QString answer = query.value(0).toString();
@@ -262,8 +262,8 @@ std::optional<QString> DevDatabase::takeCaptchaAnswer(const QString &id)
 std::optional<QString> DevDatabase::captchaAnswer(const QString &id)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    QSqlQuery query =
-        run(connection(), QStringLiteral("SELECT answer FROM captchas WHERE id = ?"), { id });
+    QSqlQuery query
+        = run(connection(), QStringLiteral("SELECT answer FROM captchas WHERE id = ?"), { id });
     if (!query.next())
         return std::nullopt;
     return query.value(0).toString();
@@ -273,16 +273,16 @@ std::optional<DevDatabase::Captcha> DevDatabase::latestCaptcha()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     QSqlQuery query = run(connection(),
-                          QStringLiteral("SELECT id, answer FROM captchas ORDER BY created DESC, "
-                                         "rowid DESC LIMIT 1"),
-                          {});
+        QStringLiteral("SELECT id, answer FROM captchas ORDER BY created DESC, "
+                       "rowid DESC LIMIT 1"),
+        {});
     if (!query.next())
         return std::nullopt;
     return Captcha { query.value(0).toString(), query.value(1).toString() };
 }
 
 void DevDatabase::addPendingSession(const QByteArray &tokenDigest, int accountId,
-                                    const QByteArray &codeDigest, const QDateTime &expires)
+    const QByteArray &codeDigest, const QDateTime &expires)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     run(connection(),
@@ -291,15 +291,14 @@ void DevDatabase::addPendingSession(const QByteArray &tokenDigest, int accountId
         { tokenDigest, accountId, codeDigest, expires.toMSecsSinceEpoch() });
 }
 
-DevDatabase::Activation DevDatabase::activateSession(const QByteArray &tokenDigest,
-                                                     const QByteArray &codeDigest,
-                                                     const QString &machine)
+DevDatabase::Activation DevDatabase::activateSession(
+    const QByteArray &tokenDigest, const QByteArray &codeDigest, const QString &machine)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     QSqlQuery query = run(connection(),
-                          QStringLiteral("SELECT code_digest, code_expires FROM sessions"
-                                         " WHERE token_digest = ? AND active = 0"),
-                          { tokenDigest });
+        QStringLiteral("SELECT code_digest, code_expires FROM sessions"
+                       " WHERE token_digest = ? AND active = 0"),
+        { tokenDigest });
     if (!query.next())
         return Activation::UnknownToken;
     if (query.value(1).toLongLong() < QDateTime::currentMSecsSinceEpoch())
@@ -313,8 +312,8 @@ DevDatabase::Activation DevDatabase::activateSession(const QByteArray &tokenDige
     return Activation::Activated;
 }
 
-void DevDatabase::addActiveSession(const QByteArray &tokenDigest, int accountId,
-                                   const QString &machine)
+void DevDatabase::addActiveSession(
+    const QByteArray &tokenDigest, int accountId, const QString &machine)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     run(connection(),
@@ -327,9 +326,9 @@ std::optional<DevDatabase::Session> DevDatabase::session(const QByteArray &token
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     QSqlQuery query = run(connection(),
-                          QStringLiteral("SELECT account_id, machine, active FROM sessions"
-                                         " WHERE token_digest = ?"),
-                          { tokenDigest });
+        QStringLiteral("SELECT account_id, machine, active FROM sessions"
+                       " WHERE token_digest = ?"),
+        { tokenDigest });
     if (!query.next())
         return std::nullopt;
     return Session { query.value(0).toInt(), query.value(1).toString(), query.value(2).toBool() };
@@ -339,8 +338,7 @@ QString DevDatabase::qrText(int accountId)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     QSqlQuery query = run(connection(),
-                          QStringLiteral("SELECT text FROM qrcodes WHERE account_id = ?"),
-                          { accountId });
+        QStringLiteral("SELECT text FROM qrcodes WHERE account_id = ?"), { accountId });
     return query.next() ? query.value(0).toString() : QString();
 }
 
@@ -359,16 +357,15 @@ void DevDatabase::queueCustomer(int accountId, const Customer &customer)
         QStringLiteral("INSERT INTO customers (account_id, name, id_number, photo, checksum,"
                        " queued) VALUES (?, ?, ?, ?, ?, ?)"),
         { accountId, customer.name, customer.idNumber, customer.photo, customer.checksum,
-          QDateTime::currentDateTime().toString(timeFormat) });
+            QDateTime::currentDateTime().toString(timeFormat) });
 }
 
 std::optional<DevDatabase::Customer> DevDatabase::takeCustomer(int accountId)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     QSqlQuery query = run(connection(),
-                          customerSelect
-                              + "WHERE c.account_id = ? AND c.delivered = 0 ORDER BY c.id LIMIT 1",
-                          { accountId });
+        customerSelect + "WHERE c.account_id = ? AND c.delivered = 0 ORDER BY c.id LIMIT 1",
+        { accountId });
     if (!query.next())
         return std::nullopt;
     Customer customer = customerFrom(query);
@@ -388,28 +385,28 @@ QList<DevDatabase::Customer> DevDatabase::latestCustomers(int limit)
     return list;
 }
 
-std::optional<DevDatabase::Customer> DevDatabase::deliveredCustomer(int accountId,
-                                                                    const QString &checksum)
+std::optional<DevDatabase::Customer> DevDatabase::deliveredCustomer(
+    int accountId, const QString &checksum)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return findDeliveredCustomer(accountId, checksum);
 }
 
-std::optional<DevDatabase::Customer> DevDatabase::findDeliveredCustomer(int accountId,
-                                                                        const QString &checksum)
+std::optional<DevDatabase::Customer> DevDatabase::findDeliveredCustomer(
+    int accountId, const QString &checksum)
 {
     QSqlQuery query = run(connection(),
-                          customerSelect
-                              + "WHERE c.account_id = ? AND c.checksum = ? AND c.delivered = 1"
-                                " AND c.used = 0",
-                          { accountId, checksum });
+        customerSelect
+            + "WHERE c.account_id = ? AND c.checksum = ? AND c.delivered = 1"
+              " AND c.used = 0",
+        { accountId, checksum });
     if (!query.next())
         return std::nullopt;
     return customerFrom(query);
 }
 
 DevDatabase::Charge DevDatabase::charge(int accountId, const QString &personId,
-                                        const QString &checksum, const QString &path, bool passed)
+    const QString &checksum, const QString &path, bool passed)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     QSqlDatabase db = connection();
@@ -435,14 +432,14 @@ DevDatabase::Charge DevDatabase::charge(int accountId, const QString &personId,
         charge.result = Charge::NoPoints;
         return charge;
     }
-    QSqlQuery balance =
-        run(db, QStringLiteral("SELECT points FROM accounts WHERE id = ?"), { accountId });
+    QSqlQuery balance
+        = run(db, QStringLiteral("SELECT points FROM accounts WHERE id = ?"), { accountId });
     charge.balance = balance.next() ? balance.value(0).toInt() : 0;
     run(db,
         QStringLiteral("INSERT INTO records (account_id, created, person_id, actual_cost,"
                        " balance, path, passed) VALUES (?, ?, ?, 1, ?, ?, ?)"),
         { accountId, QDateTime::currentDateTime().toString(timeFormat), charge.personId,
-          charge.balance, path, passed });
+            charge.balance, path, passed });
     if (!checksum.isEmpty())
         run(db, QStringLiteral("UPDATE customers SET used = 1 WHERE checksum = ?"), { checksum });
     db.commit();
@@ -450,15 +447,15 @@ DevDatabase::Charge DevDatabase::charge(int accountId, const QString &personId,
     return charge;
 }
 
-QList<DevDatabase::Record> DevDatabase::records(int accountId, const QDateTime &from,
-                                                const QDateTime &to)
+QList<DevDatabase::Record> DevDatabase::records(
+    int accountId, const QDateTime &from, const QDateTime &to)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     QSqlQuery query = run(connection(),
-                          recordSelect
-                              + "WHERE r.account_id = ? AND r.created BETWEEN ? AND ?"
-                                " ORDER BY r.created, r.id",
-                          { accountId, from.toString(timeFormat), to.toString(timeFormat) });
+        recordSelect
+            + "WHERE r.account_id = ? AND r.created BETWEEN ? AND ?"
+              " ORDER BY r.created, r.id",
+        { accountId, from.toString(timeFormat), to.toString(timeFormat) });
     QList<Record> list;
     while (query.next())
         list.append(recordFrom(query));

@@ -97,9 +97,9 @@ public:
 
     // Tokens and SMS codes are kept only as digests.
     void addPendingSession(const QByteArray &tokenDigest, int accountId,
-                           const QByteArray &codeDigest, const QDateTime &expires);
-    Activation activateSession(const QByteArray &tokenDigest, const QByteArray &codeDigest,
-                               const QString &machine);
+        const QByteArray &codeDigest, const QDateTime &expires);
+    Activation activateSession(
+        const QByteArray &tokenDigest, const QByteArray &codeDigest, const QString &machine);
     void addActiveSession(const QByteArray &tokenDigest, int accountId, const QString &machine);
     std::optional<Session> session(const QByteArray &tokenDigest);
 
@@ -116,7 +116,7 @@ public:
     // Deducts one point and writes the record, for `personId` or, when `checksum` is given, for
     // the delivered customer who carries it (whose checksum is then used up).
     Charge charge(int accountId, const QString &personId, const QString &checksum,
-                  const QString &path, bool passed);
+        const QString &path, bool passed);
     QList<Record> records(int accountId, const QDateTime &from, const QDateTime &to);
     QList<Record> latestRecords(int limit);
 

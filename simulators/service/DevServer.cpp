@@ -40,14 +40,15 @@ void DevServer::configure()
     m_server->set_payload_max_length(maxBodyBytes);
     // Small replies to large requests: without this, delayed ACKs add 40 ms to each answer.
     m_server->set_tcp_nodelay(true);
-    m_server->set_pre_routing_handler([](const httplib::Request &request, httplib::Response &response) {
-        HttpExchange exchange(request, response);
-        if (!isAdminPath(request.path) || exchange.fromLoopback())
-            return httplib::Server::HandlerResponse::Unhandled;
-        exchange.adminError(QStringLiteral("the development surface answers loopback peers only"),
-                            403);
-        return httplib::Server::HandlerResponse::Handled;
-    });
+    m_server->set_pre_routing_handler(
+        [](const httplib::Request &request, httplib::Response &response) {
+            HttpExchange exchange(request, response);
+            if (!isAdminPath(request.path) || exchange.fromLoopback())
+                return httplib::Server::HandlerResponse::Unhandled;
+            exchange.adminError(
+                QStringLiteral("the development surface answers loopback peers only"), 403);
+            return httplib::Server::HandlerResponse::Handled;
+        });
     m_server->set_error_handler(httplib::Server::HandlerWithResponse(
         [this](const httplib::Request &request, httplib::Response &response) {
             answerError(request, response);
@@ -56,16 +57,14 @@ void DevServer::configure()
     m_server->set_exception_handler(
         [](const httplib::Request &request, httplib::Response &response, std::exception_ptr) {
             HttpExchange exchange(request, response);
-            exchange.reply(Envelope::refusal(exchange.path(),
-                                             Envelope::code(exchange.path(),
-                                                            Envelope::LoginInternal,
-                                                            Envelope::Internal),
-                                             QStringLiteral("服务内部错误")),
-                           500);
+            exchange.reply(
+                Envelope::refusal(exchange.path(),
+                    Envelope::code(exchange.path(), Envelope::LoginInternal, Envelope::Internal),
+                    QStringLiteral("服务内部错误")),
+                500);
         });
-    m_server->set_logger([this](const httplib::Request &request, const httplib::Response &response) {
-        logRequest(request, response);
-    });
+    m_server->set_logger([this](const httplib::Request &request,
+                             const httplib::Response &response) { logRequest(request, response); });
     m_login->install(*m_server);
     m_client->install(*m_server);
     m_verification->install(*m_server);
@@ -104,7 +103,7 @@ void DevServer::logRequest(const httplib::Request &request, const httplib::Respo
     if (isAdminPath(request.path))
         return;
     m_context.requests.add(method, path, HttpExchange::queryOf(request),
-                           QByteArray::fromStdString(request.body), response.status);
+        QByteArray::fromStdString(request.body), response.status);
 }
 
 int DevServer::bind(const QString &host, int port)

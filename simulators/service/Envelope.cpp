@@ -33,8 +33,8 @@ QString Envelope::replyPath(const QString &requestPath)
 
 QJsonObject Envelope::success(const QString &requestPath, const QString &data, int flag)
 {
-    QJsonObject reply = envelope(requestPath, code(requestPath, LoginOk, Ok),
-                                 QStringLiteral("成功"), flag);
+    QJsonObject reply
+        = envelope(requestPath, code(requestPath, LoginOk, Ok), QStringLiteral("成功"), flag);
     reply["data"] = data;
     return reply;
 }
@@ -49,5 +49,5 @@ QJsonObject Envelope::refusal(const QString &requestPath, int code, const QStrin
 QJsonObject Envelope::badRequest(const QString &requestPath, const QString &text)
 {
     return refusal(requestPath, code(requestPath, LoginBadRequest, BadRequest),
-                   QStringLiteral("请求格式错误：") + text);
+        QStringLiteral("请求格式错误：") + text);
 }

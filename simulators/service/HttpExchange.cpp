@@ -13,8 +13,8 @@ HttpExchange::HttpExchange(const httplib::Request &request, httplib::Response &r
 {
 }
 
-std::function<void(const httplib::Request &, httplib::Response &)>
-HttpExchange::handler(Action action)
+std::function<void(const httplib::Request &, httplib::Response &)> HttpExchange::handler(
+    Action action)
 {
     return [action](const httplib::Request &request, httplib::Response &response) {
         HttpExchange exchange(request, response);
@@ -36,7 +36,7 @@ std::function<void(const httplib::Request &, httplib::Response &, const httplib:
 HttpExchange::bodyHandler(Action action)
 {
     return [action](const httplib::Request &request, httplib::Response &response,
-                    const httplib::ContentReader &reader) {
+               const httplib::ContentReader &reader) {
         std::string body;
         const bool complete = reader([&body](const char *data, size_t length) {
             body.append(data, length);
@@ -80,9 +80,8 @@ bool HttpExchange::fromLoopback() const
     return address.isLoopback() || (mapped && v4.isLoopback());
 }
 
-std::optional<FormFields> HttpExchange::parsedFields(const QStringList &required,
-                                                     const QStringList &optional,
-                                                     QString *error) const
+std::optional<FormFields> HttpExchange::parsedFields(
+    const QStringList &required, const QStringList &optional, QString *error) const
 {
     const bool inQuery = m_request.method == "GET";
     auto fields = FormFields::parse(inQuery ? rawQuery() : body(), error);
@@ -94,8 +93,8 @@ std::optional<FormFields> HttpExchange::parsedFields(const QStringList &required
     return fields;
 }
 
-std::optional<FormFields> HttpExchange::fields(const QStringList &required,
-                                               const QStringList &optional)
+std::optional<FormFields> HttpExchange::fields(
+    const QStringList &required, const QStringList &optional)
 {
     QString error;
     auto parsed = parsedFields(required, optional, &error);
@@ -104,8 +103,8 @@ std::optional<FormFields> HttpExchange::fields(const QStringList &required,
     return parsed;
 }
 
-std::optional<FormFields> HttpExchange::adminFields(const QStringList &required,
-                                                    const QStringList &optional)
+std::optional<FormFields> HttpExchange::adminFields(
+    const QStringList &required, const QStringList &optional)
 {
     QString error;
     auto parsed = parsedFields(required, optional, &error);

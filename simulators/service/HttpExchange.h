@@ -22,12 +22,13 @@ class HttpExchange
 public:
     using Action = std::function<void(HttpExchange &)>;
     // An httplib handler that runs `action` on the exchange.
-    static std::function<void(const httplib::Request &, httplib::Response &)> handler(Action action);
+    static std::function<void(const httplib::Request &, httplib::Response &)> handler(
+        Action action);
     // The same for POST and PUT. httplib caps url-encoded bodies at 8 KB when it reads them
     // itself, far below two photos, so these routes read the body (bounded by the server's
     // payload limit) through a content reader.
-    static std::function<void(const httplib::Request &, httplib::Response &,
-                              const httplib::ContentReader &)>
+    static std::function<void(
+        const httplib::Request &, httplib::Response &, const httplib::ContentReader &)>
     bodyHandler(Action action);
 
     HttpExchange(const httplib::Request &request, httplib::Response &response);
@@ -45,8 +46,8 @@ public:
     // envelope of this path has been sent.
     std::optional<FormFields> fields(const QStringList &required, const QStringList &optional = {});
     // The same for the admin surface, whose errors are {"error": text}.
-    std::optional<FormFields> adminFields(const QStringList &required,
-                                          const QStringList &optional = {});
+    std::optional<FormFields> adminFields(
+        const QStringList &required, const QStringList &optional = {});
 
     void reply(const QJsonObject &object, int status = 200);
     void replyJson(const QByteArray &json, int status = 200);
@@ -55,8 +56,8 @@ public:
     void redirect(const QString &location);
 
 private:
-    std::optional<FormFields> parsedFields(const QStringList &required,
-                                           const QStringList &optional, QString *error) const;
+    std::optional<FormFields> parsedFields(
+        const QStringList &required, const QStringList &optional, QString *error) const;
 
     const httplib::Request &m_request;
     httplib::Response &m_response;

@@ -10,7 +10,8 @@ class IdNumber
 {
 public:
     static bool isValid(const QString &number);
-    // The check character the first 17 digits call for, or a null character when they are not digits.
+    // The check character the first 17 digits call for, or a null character when they are not
+    // digits.
     static QChar checkCharacter(const QString &first17);
 };
 

@@ -27,13 +27,14 @@ LoginEndpoints::LoginEndpoints(ServiceContext &context)
 
 void LoginEndpoints::install(httplib::Server &server)
 {
-    server.Get("/auth/getcaptcha", HttpExchange::handler([this](HttpExchange &e) { getCaptcha(e); }));
+    server.Get(
+        "/auth/getcaptcha", HttpExchange::handler([this](HttpExchange &e) { getCaptcha(e); }));
     server.Get("/auth/reloadcaptcha",
-               HttpExchange::handler([this](HttpExchange &e) { reloadCaptcha(e); }));
+        HttpExchange::handler([this](HttpExchange &e) { reloadCaptcha(e); }));
     server.Post("/auth/sendverifycode",
-                HttpExchange::bodyHandler([this](HttpExchange &e) { sendVerifyCode(e); }));
-    server.Post("/auth/clientauth",
-                HttpExchange::bodyHandler([this](HttpExchange &e) { clientAuth(e); }));
+        HttpExchange::bodyHandler([this](HttpExchange &e) { sendVerifyCode(e); }));
+    server.Post(
+        "/auth/clientauth", HttpExchange::bodyHandler([this](HttpExchange &e) { clientAuth(e); }));
 }
 
 QString LoginEndpoints::issueCaptcha()
@@ -75,21 +76,20 @@ void LoginEndpoints::sendVerifyCode(HttpExchange &exchange)
         return;
     if (!captchaAnswered(fields->value("captchaid"), fields->value("captchacode").trimmed())) {
         exchange.reply(Envelope::refusal(exchange.path(), Envelope::LoginWrongCaptcha,
-                                         QStringLiteral("图片验证码错误，请重新输入")));
+            QStringLiteral("图片验证码错误，请重新输入")));
         return;
     }
-    const auto account = m_context.database.checkPassword(fields->value("username"),
-                                                          fields->bytes("password").toUpper());
+    const auto account = m_context.database.checkPassword(
+        fields->value("username"), fields->bytes("password").toUpper());
     if (!account) {
-        exchange.reply(Envelope::refusal(exchange.path(), Envelope::LoginWrongPassword,
-                                         QStringLiteral("账号或密码错误")));
+        exchange.reply(Envelope::refusal(
+            exchange.path(), Envelope::LoginWrongPassword, QStringLiteral("账号或密码错误")));
         return;
     }
     const QByteArray token = Secrets::newToken();
     const QString code = Secrets::newSmsCode();
-    m_context.database.addPendingSession(
-        Secrets::digest(token), account->id, codeDigest(token, code),
-        QDateTime::currentDateTime().addSecs(smsValidMinutes * 60));
+    m_context.database.addPendingSession(Secrets::digest(token), account->id,
+        codeDigest(token, code), QDateTime::currentDateTime().addSecs(smsValidMinutes * 60));
     m_context.sms.send(account->name, code, token, smsValidMinutes);
     exchange.reply(Envelope::success(exchange.path(), QString::fromLatin1(token)));
 }
@@ -101,27 +101,27 @@ void LoginEndpoints::clientAuth(HttpExchange &exchange)
         return;
     const QString machine = fields->value("machine");
     if (!SessionCheck::isMachineCode(machine)) {
-        exchange.reply(Envelope::refusal(exchange.path(), Envelope::LoginBadRequest,
-                                         QStringLiteral("机器码格式不正确")));
+        exchange.reply(Envelope::refusal(
+            exchange.path(), Envelope::LoginBadRequest, QStringLiteral("机器码格式不正确")));
         return;
     }
     const QByteArray token = fields->bytes("token");
-    switch (m_context.database.activateSession(Secrets::digest(token),
-                                               codeDigest(token, fields->value("code")), machine)) {
+    switch (m_context.database.activateSession(
+        Secrets::digest(token), codeDigest(token, fields->value("code")), machine)) {
     case DevDatabase::Activation::Activated:
         exchange.reply(Envelope::success(exchange.path(), QString::fromLatin1(token)));
         return;
     case DevDatabase::Activation::WrongCode:
         exchange.reply(Envelope::refusal(exchange.path(), Envelope::LoginWrongCode,
-                                         QStringLiteral("短信验证码错误，请重新输入")));
+            QStringLiteral("短信验证码错误，请重新输入")));
         return;
     case DevDatabase::Activation::Expired:
         exchange.reply(Envelope::refusal(exchange.path(), Envelope::LoginCodeExpired,
-                                         QStringLiteral("短信验证码已过期，请重新获取")));
+            QStringLiteral("短信验证码已过期，请重新获取")));
         return;
     case DevDatabase::Activation::UnknownToken:
         exchange.reply(Envelope::refusal(exchange.path(), Envelope::LoginUnknownToken,
-                                         QStringLiteral("授权信息无效，请重新获取短信验证码")));
+            QStringLiteral("授权信息无效，请重新获取短信验证码")));
         return;
     }
 }

@@ -8,5 +8,5 @@ bool PersonName::isValid(const QString &name)
     if (trimmed.size() < minLength || trimmed.size() > maxLength)
         return false;
     return std::none_of(trimmed.cbegin(), trimmed.cend(),
-                        [](QChar c) { return c.category() == QChar::Other_Control; });
+        [](QChar c) { return c.category() == QChar::Other_Control; });
 }

@@ -9,11 +9,11 @@
 std::optional<QByteArray> PhotoData::decodePicture(const QByteArray &base64)
 {
     QByteArray compact = base64;
-    const auto end = std::remove_if(compact.begin(), compact.end(),
-                                    [](char c) { return c == '\r' || c == '\n'; });
+    const auto end = std::remove_if(
+        compact.begin(), compact.end(), [](char c) { return c == '\r' || c == '\n'; });
     compact.truncate(int(end - compact.begin()));
-    const auto decoded = QByteArray::fromBase64Encoding(compact,
-                                                        QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded
+        = QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.isEmpty())
         return std::nullopt;
     const QByteArray &bytes = decoded.decoded;
@@ -47,7 +47,7 @@ QByteArray PhotoData::sampleFaceJpeg()
     painter.drawEllipse(QRectF(21, 14, 60, 56)); // hair
     painter.setBrush(QColor(240, 205, 170));
     painter.drawEllipse(QRectF(26, 24, 50, 62)); // face
-    painter.drawRect(QRectF(43, 82, 16, 14));    // neck
+    painter.drawRect(QRectF(43, 82, 16, 14)); // neck
     painter.setBrush(QColor(60, 90, 150));
     painter.drawEllipse(QRectF(6, 92, 90, 70)); // shoulders
     painter.setBrush(QColor(30, 30, 30));

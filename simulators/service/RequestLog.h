@@ -18,7 +18,7 @@ public:
     static const int maxBodyBytes = 2048;
 
     void add(const QString &method, const QString &path, const QByteArray &query,
-             const QByteArray &body, int status);
+        const QByteArray &body, int status);
     QJsonArray entries() const;
     void clear();
 

@@ -19,8 +19,8 @@ QString Secrets::newId(int hexDigits)
 
 QString Secrets::newSmsCode()
 {
-    return QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(1000000), 6, 10,
-                                    QLatin1Char('0'));
+    return QStringLiteral("%1").arg(
+        QRandomGenerator::system()->bounded(1000000), 6, 10, QLatin1Char('0'));
 }
 
 QString Secrets::newCode(int length)

@@ -9,10 +9,10 @@
 class Secrets
 {
 public:
-    static QByteArray newToken();                // 32 hexadecimal digits
+    static QByteArray newToken(); // 32 hexadecimal digits
     static QString newId(int hexDigits);
-    static QString newSmsCode();                 // 6 decimal digits
-    static QString newCode(int length);          // upper-case letters and digits
+    static QString newSmsCode(); // 6 decimal digits
+    static QString newCode(int length); // upper-case letters and digits
     static QByteArray digest(const QByteArray &secret); // what the database keeps
 };
 

@@ -6,15 +6,15 @@
 
 namespace {
 
-const char *const description =
-    "Development verification service for the Veskar client: every endpoint the client uses,\n"
-    "state in an SQLite file, plus an admin surface under /dev/ for loopback peers.\n"
-    "\n"
-    "On an empty database it creates the demo cafe account:\n"
-    "  account \"demo\", password \"demo1234\" (see --demo-password),\n"
-    "  place name \"维斯卡网咖（演示店）\", 100 points, version 10203.\n"
-    "SMS codes are printed on standard output; the state page is http://HOST:PORT/dev/.\n"
-    "The first line printed is \"listening on http://HOST:PORT\".";
+const char *const description
+    = "Development verification service for the Veskar client: every endpoint the client uses,\n"
+      "state in an SQLite file, plus an admin surface under /dev/ for loopback peers.\n"
+      "\n"
+      "On an empty database it creates the demo cafe account:\n"
+      "  account \"demo\", password \"demo1234\" (see --demo-password),\n"
+      "  place name \"维斯卡网咖（演示店）\", 100 points, version 10203.\n"
+      "SMS codes are printed on standard output; the state page is http://HOST:PORT/dev/.\n"
+      "The first line printed is \"listening on http://HOST:PORT\".";
 
 } // namespace
 
@@ -24,15 +24,15 @@ std::optional<ServiceOptions> ServiceOptions::parse(const QStringList &arguments
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromUtf8(description));
     const QCommandLineOption help({ "h", "help" }, "Show this help.");
-    const QCommandLineOption host("host", "Address to listen on (default 127.0.0.1).", "address",
-                                  options.host);
+    const QCommandLineOption host(
+        "host", "Address to listen on (default 127.0.0.1).", "address", options.host);
     const QCommandLineOption port("port", "Port to listen on; 0 picks a free one (default 18888).",
-                                  "port", QString::number(options.port));
-    const QCommandLineOption database("db", "SQLite file (default devservice.sqlite).", "file",
-                                      options.database);
-    const QCommandLineOption demoPassword(
-        "demo-password", "Password of the demo account when an empty database is seeded.",
-        "password", options.demoPassword);
+        "port", QString::number(options.port));
+    const QCommandLineOption database(
+        "db", "SQLite file (default devservice.sqlite).", "file", options.database);
+    const QCommandLineOption demoPassword("demo-password",
+        "Password of the demo account when an empty database is seeded.", "password",
+        options.demoPassword);
     parser.addOptions({ help, host, port, database, demoPassword });
 
     *exitCode = 0;

@@ -7,25 +7,24 @@
 
 #include <QRegularExpression>
 
-std::optional<DevDatabase::Account> SessionCheck::account(DevDatabase &database,
-                                                          HttpExchange &exchange,
-                                                          const FormFields &fields)
+std::optional<DevDatabase::Account> SessionCheck::account(
+    DevDatabase &database, HttpExchange &exchange, const FormFields &fields)
 {
     const auto session = database.session(Secrets::digest(fields.bytes("token")));
     if (!session || !session->active) {
-        exchange.reply(Envelope::refusal(exchange.path(), Envelope::NotLoggedIn,
-                                         QStringLiteral("登录已失效，请重新登录")));
+        exchange.reply(Envelope::refusal(
+            exchange.path(), Envelope::NotLoggedIn, QStringLiteral("登录已失效，请重新登录")));
         return std::nullopt;
     }
     if (session->machine != fields.value("machine")) {
         exchange.reply(Envelope::refusal(exchange.path(), Envelope::WrongMachine,
-                                         QStringLiteral("此账号未在本机登录，请重新登录")));
+            QStringLiteral("此账号未在本机登录，请重新登录")));
         return std::nullopt;
     }
     const auto account = database.account(session->accountId);
     if (!account)
-        exchange.reply(Envelope::refusal(exchange.path(), Envelope::NotLoggedIn,
-                                         QStringLiteral("账号不存在，请重新登录")));
+        exchange.reply(Envelope::refusal(
+            exchange.path(), Envelope::NotLoggedIn, QStringLiteral("账号不存在，请重新登录")));
     return account;
 }
 

@@ -13,9 +13,8 @@ class HttpExchange;
 class SessionCheck
 {
 public:
-    static std::optional<DevDatabase::Account> account(DevDatabase &database,
-                                                       HttpExchange &exchange,
-                                                       const FormFields &fields);
+    static std::optional<DevDatabase::Account> account(
+        DevDatabase &database, HttpExchange &exchange, const FormFields &fields);
     static bool isMachineCode(const QString &text);
 };
 

@@ -2,8 +2,8 @@
 
 #include "simulators/service/ServiceOutput.h"
 
-void SmsOutbox::send(const QString &account, const QString &code, const QByteArray &token,
-                     int validMinutes)
+void SmsOutbox::send(
+    const QString &account, const QString &code, const QByteArray &token, int validMinutes)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -20,8 +20,8 @@ public:
         QByteArray token;
     };
 
-    void send(const QString &account, const QString &code, const QByteArray &token,
-              int validMinutes);
+    void send(
+        const QString &account, const QString &code, const QByteArray &token, int validMinutes);
     std::optional<Message> last(const QString &account) const;
 
 private:

@@ -42,11 +42,11 @@ VerificationEndpoints::VerificationEndpoints(ServiceContext &context)
 void VerificationEndpoints::install(httplib::Server &server)
 {
     server.Put("/checkwithidcard",
-               HttpExchange::bodyHandler([this](HttpExchange &e) { verify(e, Kind::Card); }));
+        HttpExchange::bodyHandler([this](HttpExchange &e) { verify(e, Kind::Card); }));
     server.Put("/checkwithhandle",
-               HttpExchange::bodyHandler([this](HttpExchange &e) { verify(e, Kind::Manual); }));
+        HttpExchange::bodyHandler([this](HttpExchange &e) { verify(e, Kind::Manual); }));
     server.Put("/updatecurrentphoto",
-               HttpExchange::bodyHandler([this](HttpExchange &e) { verify(e, Kind::PhotoUpdate); }));
+        HttpExchange::bodyHandler([this](HttpExchange &e) { verify(e, Kind::PhotoUpdate); }));
 }
 
 bool VerificationEndpoints::nameFailsVerdict(const QString &name)
@@ -59,19 +59,19 @@ QString VerificationEndpoints::verdictData(Kind kind, bool passed)
     return QLatin1String(kind == Kind::Card ? "0" : "X") + QLatin1String(passed ? "0XX" : "1XX");
 }
 
-std::optional<VerificationEndpoints::Subject>
-VerificationEndpoints::subject(HttpExchange &exchange, Kind kind, int accountId,
-                               const FormFields &fields)
+std::optional<VerificationEndpoints::Subject> VerificationEndpoints::subject(
+    HttpExchange &exchange, Kind kind, int accountId, const FormFields &fields)
 {
     if (!PhotoData::decodePicture(fields.bytes("zp2"))) {
         refuse(exchange, Envelope::InvalidField, QStringLiteral("现场照片无效，请重新拍摄"));
         return std::nullopt;
     }
     if (kind == Kind::PhotoUpdate) {
-        const auto customer = m_context.database.deliveredCustomer(accountId, fields.value("checkSum"));
+        const auto customer
+            = m_context.database.deliveredCustomer(accountId, fields.value("checkSum"));
         if (!customer) {
             refuse(exchange, Envelope::UnknownChecksum,
-                   QStringLiteral("客户信息已失效，请让客户重新扫码"));
+                QStringLiteral("客户信息已失效，请让客户重新扫码"));
             return std::nullopt;
         }
         return Subject { customer->name, customer->idNumber, customer->checksum };
@@ -108,16 +108,17 @@ void VerificationEndpoints::verify(HttpExchange &exchange, Kind kind)
     const auto person = subject(exchange, kind, account->id, *fields);
     if (!person)
         return;
-    const bool passed = forced ? forced->kind == ForcedOutcome::Outcome::Pass
-                               : !nameFailsVerdict(person->name);
-    const auto charge = m_context.database.charge(account->id, person->personId, person->checksum,
-                                                  exchange.path(), passed);
+    const bool passed
+        = forced ? forced->kind == ForcedOutcome::Outcome::Pass : !nameFailsVerdict(person->name);
+    const auto charge = m_context.database.charge(
+        account->id, person->personId, person->checksum, exchange.path(), passed);
     if (charge.result == DevDatabase::Charge::NoPoints) {
         refuse(exchange, Envelope::NoPoints, QStringLiteral("认证点数不足，请充值后再试"));
         return;
     }
     if (charge.result == DevDatabase::Charge::UnknownChecksum) {
-        refuse(exchange, Envelope::UnknownChecksum, QStringLiteral("客户信息已失效，请让客户重新扫码"));
+        refuse(exchange, Envelope::UnknownChecksum,
+            QStringLiteral("客户信息已失效，请让客户重新扫码"));
         return;
     }
     QJsonObject reply = Envelope::success(exchange.path(), verdictData(kind, passed));

@@ -39,8 +39,8 @@ private:
 
     void verify(HttpExchange &exchange, Kind kind);
     // The person the request is about, or nothing when a field is invalid (then answered).
-    std::optional<Subject> subject(HttpExchange &exchange, Kind kind, int accountId,
-                                   const FormFields &fields);
+    std::optional<Subject> subject(
+        HttpExchange &exchange, Kind kind, int accountId, const FormFields &fields);
 
     ServiceContext &m_context;
 };

@@ -21,8 +21,10 @@ DevDatabase::NewAccount demoAccount(const QString &password)
     DevDatabase::NewAccount account;
     account.name = QStringLiteral("demo");
     // Stored as the client sends it: MD5 of the trimmed password, upper-case hexadecimal.
-    account.passwordDigest =
-        QCryptographicHash::hash(password.trimmed().toUtf8(), QCryptographicHash::Md5).toHex().toUpper();
+    account.passwordDigest
+        = QCryptographicHash::hash(password.trimmed().toUtf8(), QCryptographicHash::Md5)
+              .toHex()
+              .toUpper();
     account.placeName = QStringLiteral("维斯卡网咖（演示店）");
     account.points = 100;
     account.curVersion = 10203;
@@ -48,7 +50,8 @@ int main(int argc, char *argv[])
     DevDatabase database;
     QString error;
     if (!database.open(options->database, demoAccount(options->demoPassword), &error)) {
-        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(options->database), qPrintable(error));
+        std::fprintf(
+            stderr, "cannot open %s: %s\n", qPrintable(options->database), qPrintable(error));
         return 1;
     }
     SmsOutbox sms;
@@ -61,6 +64,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "cannot listen on %s:%d\n", qPrintable(options->host), options->port);
         return 1;
     }
-    ServiceOutput::line(QStringLiteral("listening on http://%1:%2").arg(urlHost(options->host)).arg(port));
+    ServiceOutput::line(
+        QStringLiteral("listening on http://%1:%2").arg(urlHost(options->host)).arg(port));
     return server.run() ? 0 : 1;
 }
