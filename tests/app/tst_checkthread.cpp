@@ -29,10 +29,10 @@ void TestCheckThread::firstSignalComesAfterOneInterval()
 void TestCheckThread::destroyingWhileAsleepEndsAfterOneMoreSignal()
 {
     auto thread = std::make_unique<QCheckThread>();
-    std::atomic_int emitted { 0 };
+    std::atomic_int emitted{0};
     // Direct connection: counts emissions even while the GUI thread blocks in the destructor.
-    connect(
-        thread.get(), &QCheckThread::CheckClient, this, [&] { ++emitted; }, Qt::DirectConnection);
+    connect(thread.get(), &QCheckThread::CheckClient, this, [&] { ++emitted; },
+            Qt::DirectConnection);
     thread->start(QThread::InheritPriority);
     QTRY_COMPARE_WITH_TIMEOUT(emitted.load(), 1, 4000);
     thread.reset();

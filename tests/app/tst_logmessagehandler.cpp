@@ -56,14 +56,14 @@ void TestLogMessageHandler::formatsOneLine_data()
     QTest::addColumn<QString>("expected");
 
     const QString time = "(2024-03-05 14:07:09 " + QLocale().dayName(2, QLocale::ShortFormat) + ")";
-    QTest::newRow("warning without location")
-        << int(QtWarningMsg) << QByteArray() << 0 << "Warning: File:() Line:(0) msg %1 " + time;
+    QTest::newRow("warning without location") << int(QtWarningMsg) << QByteArray() << 0
+                                              << "Warning: File:() Line:(0) msg %1 " + time;
     QTest::newRow("debug with location") << int(QtDebugMsg) << QByteArray("net.cpp") << 42
                                          << "Debug: File:(net.cpp) Line:(42) msg %1 " + time;
     QTest::newRow("critical") << int(QtCriticalMsg) << QByteArray() << 0
                               << "Critical: File:() Line:(0) msg %1 " + time;
-    QTest::newRow("info begins with a blank")
-        << int(QtInfoMsg) << QByteArray() << 0 << " File:() Line:(0) msg %1 " + time;
+    QTest::newRow("info begins with a blank") << int(QtInfoMsg) << QByteArray() << 0
+                                              << " File:() Line:(0) msg %1 " + time;
 }
 
 void TestLogMessageHandler::formatsOneLine()
@@ -71,8 +71,8 @@ void TestLogMessageHandler::formatsOneLine()
     QFETCH(int, type);
     QFETCH(QByteArray, file);
     QFETCH(int, line);
-    const QMessageLogContext context(
-        file.isEmpty() ? nullptr : file.constData(), line, nullptr, nullptr);
+    const QMessageLogContext context(file.isEmpty() ? nullptr : file.constData(), line, nullptr,
+                                     nullptr);
     const QDateTime when(QDate(2024, 3, 5), QTime(14, 7, 9));
     // "%1" in the message must stay as it is.
     QTEST(formatLogLine(QtMsgType(type), context, "msg %1", when), "expected");
@@ -86,7 +86,7 @@ void TestLogMessageHandler::appendsWholeLinesEndedByCrLf()
     QCOMPARE(lines.size(), 3);
     QVERIFY(lines.at(2).isEmpty());
     const QRegularExpression shape(
-        R"(^(Warning: | )File:\(.*\) Line:\(\d+\) (first|second) \(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \S+\)\r$)");
+            R"(^(Warning: | )File:\(.*\) Line:\(\d+\) (first|second) \(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \S+\)\r$)");
     for (int i = 0; i < 2; ++i)
         QVERIFY2(shape.match(QString::fromUtf8(lines.at(i))).hasMatch(), lines.at(i).constData());
     QVERIFY(lines.at(0).startsWith("Warning: "));
@@ -110,8 +110,7 @@ void TestLogMessageHandler::twoThreadsNeverMixALine()
 
     const QList<QByteArray> lines = logContent().split('\n');
     QCOMPARE(lines.size(), 2 * perThread + 1);
-    const QRegularExpression whole(
-        R"(^Warning: File:\(.*\) Line:\(\d+\) ([ab])-\d+-(a{200}|b{200}) \(.*\)\r$)");
+    const QRegularExpression whole(R"(^Warning: File:\(.*\) Line:\(\d+\) ([ab])-\d+-(a{200}|b{200}) \(.*\)\r$)");
     for (int i = 0; i < 2 * perThread; ++i) {
         const auto match = whole.match(QString::fromUtf8(lines.at(i)));
         QVERIFY2(match.hasMatch(), lines.at(i).constData());

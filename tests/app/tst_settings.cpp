@@ -76,22 +76,21 @@ void TestSettings::loadsUserAndSwitches_data()
 
     const QByteArray chineseTitle = "维斯卡实名辅助客户端";
     QTest::newRow("empty token leaves the title unread")
-        << QByteArray("[netbar]\ntoken=\ntitle=Some title\n") << QByteArray("[model]\nwzytj=1\n")
-        << -1 << QByteArray() << QByteArray() << QList<int> { 0, 0, 0 };
+            << QByteArray("[netbar]\ntoken=\ntitle=Some title\n") << QByteArray("[model]\nwzytj=1\n")
+            << -1 << QByteArray() << QByteArray() << QList<int>{0, 0, 0};
     QTest::newRow("no user.ini") << QByteArray() << QByteArray("[model]\nwzytj=1\n") << -1
-                                 << QByteArray() << QByteArray() << QList<int> { 0, 0, 0 };
+                                 << QByteArray() << QByteArray() << QList<int>{0, 0, 0};
     QTest::newRow("token and no conf.ini")
-        << QByteArray("[netbar]\ntoken=abc\n") << QByteArray() << 1 << QByteArray("abc")
-        << QByteArray() << QList<int> { 0, 0, 0 };
+            << QByteArray("[netbar]\ntoken=abc\n") << QByteArray() << 1 << QByteArray("abc")
+            << QByteArray() << QList<int>{0, 0, 0};
     QTest::newRow("legacy plain token and Chinese title")
-        << QByteArray(
-               "[netbar]\ntoken=LEGACY-123\ntitle=" + chineseTitle + "\napplink=http://h:2777/x\n")
-        << QByteArray("[model]\nwzytj=1\npubwinconsole=1\nshoudongduka=1\n") << 1
-        << QByteArray("LEGACY-123") << chineseTitle << QList<int> { 1, 1, 1 };
+            << QByteArray("[netbar]\ntoken=LEGACY-123\ntitle=" + chineseTitle + "\napplink=http://h:2777/x\n")
+            << QByteArray("[model]\nwzytj=1\npubwinconsole=1\nshoudongduka=1\n") << 1
+            << QByteArray("LEGACY-123") << chineseTitle << QList<int>{1, 1, 1};
     QTest::newRow("switch value 2 and text read as they are")
-        << QByteArray("[netbar]\ntoken=t\n")
-        << QByteArray("[model]\nwzytj=2\npubwinconsole=yes\nshoudongduka=-1\n") << 1
-        << QByteArray("t") << QByteArray() << QList<int> { 2, 0, -1 };
+            << QByteArray("[netbar]\ntoken=t\n")
+            << QByteArray("[model]\nwzytj=2\npubwinconsole=yes\nshoudongduka=-1\n") << 1
+            << QByteArray("t") << QByteArray() << QList<int>{2, 0, -1};
 }
 
 void TestSettings::loadsUserAndSwitches()
@@ -106,7 +105,7 @@ void TestSettings::loadsUserAndSwitches()
     QTEST(loadSettings(), "result");
     QTEST(netbarToken, "token");
     QTEST(netbarTitle, "title");
-    QTEST((QList<int> { modelWzytj, modelPubwinConsole, modelShoudongduka }), "switches");
+    QTEST((QList<int>{modelWzytj, modelPubwinConsole, modelShoudongduka}), "switches");
 }
 
 void TestSettings::protectedTokenRoundTrip()
@@ -158,13 +157,13 @@ void TestSettings::serviceSettings_data()
     QTest::addColumn<QByteArray>("baseUrl");
     QTest::addColumn<QByteArray>("downloadHost");
     QTest::newRow("defaults without conf.ini")
-        << QByteArray() << QByteArray("http://127.0.0.1:18888") << QByteArray("127.0.0.1");
+            << QByteArray() << QByteArray("http://127.0.0.1:18888") << QByteArray("127.0.0.1");
     QTest::newRow("configured, trailing slash dropped")
-        << QByteArray("[service]\nbaseurl=http://10.0.0.5:18888/\nappdownloadhost=dl.example\n")
-        << QByteArray("http://10.0.0.5:18888") << QByteArray("dl.example");
+            << QByteArray("[service]\nbaseurl=http://10.0.0.5:18888/\nappdownloadhost=dl.example\n")
+            << QByteArray("http://10.0.0.5:18888") << QByteArray("dl.example");
     QTest::newRow("empty values keep defaults")
-        << QByteArray("[service]\nbaseurl=\nappdownloadhost=\n")
-        << QByteArray("http://127.0.0.1:18888") << QByteArray("127.0.0.1");
+            << QByteArray("[service]\nbaseurl=\nappdownloadhost=\n")
+            << QByteArray("http://127.0.0.1:18888") << QByteArray("127.0.0.1");
 }
 
 void TestSettings::serviceSettings()

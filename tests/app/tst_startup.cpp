@@ -23,8 +23,8 @@ private slots:
 
 private:
     std::unique_ptr<QProcess> startClient(const QProcessEnvironment &env);
-    static QString runTool(
-        const QProcessEnvironment &env, const QString &program, const QStringList &arguments);
+    static QString runTool(const QProcessEnvironment &env, const QString &program,
+                           const QStringList &arguments);
     static bool waitForOutput(QProcess &process, const QByteArray &text, int timeoutMs);
     QProcessEnvironment environment() const;
 
@@ -83,8 +83,8 @@ std::unique_ptr<QProcess> TestStartup::startClient(const QProcessEnvironment &en
     return process;
 }
 
-QString TestStartup::runTool(
-    const QProcessEnvironment &env, const QString &program, const QStringList &arguments)
+QString TestStartup::runTool(const QProcessEnvironment &env, const QString &program,
+                             const QStringList &arguments)
 {
     QProcess tool;
     tool.setProcessEnvironment(env);
@@ -135,10 +135,9 @@ QProcessEnvironment TestStartup::startDisplay()
     xdotool = QStandardPaths::findExecutable("xdotool");
     if (xvfb.isEmpty() || xdotool.isEmpty())
         return {};
-    const QString display
-        = QStringLiteral(":%1").arg(90 + QCoreApplication::applicationPid() % 500);
+    const QString display = QStringLiteral(":%1").arg(90 + QCoreApplication::applicationPid() % 500);
     xserver = std::make_unique<QProcess>();
-    xserver->start(xvfb, { display, "-screen", "0", "1024x768x24", "-nolisten", "tcp" });
+    xserver->start(xvfb, {display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
     if (!xserver->waitForStarted())
         return {};
     QDeadlineTimer deadline(10000);
@@ -153,10 +152,10 @@ QProcessEnvironment TestStartup::startDisplay()
 
 QString TestStartup::findWindow(const QProcessEnvironment &env, const QString &title)
 {
-    return runTool(env, xdotool, { "search", "--sync", "--onlyvisible", "--name", title })
-        .split('\n')
-        .value(0)
-        .trimmed();
+    return runTool(env, xdotool, {"search", "--sync", "--onlyvisible", "--name", title})
+            .split('\n')
+            .value(0)
+            .trimmed();
 }
 
 void TestStartup::closingTheWindowEndsTheProcessAndReleasesTheGuard()
@@ -173,10 +172,10 @@ void TestStartup::closingTheWindowEndsTheProcessAndReleasesTheGuard()
     // Kept for people to look at; an operator sees this picture.
     const QString shots = QStringLiteral(VESKAR_BIN_DIR "/../screenshots");
     QDir().mkpath(shots);
-    runTool(env, "import", { "-window", "root", shots + "/mainwindow.png" });
+    runTool(env, "import", {"-window", "root", shots + "/mainwindow.png"});
 
     // The close button in the header, 770,10 18x18.
-    runTool(env, xdotool, { "mousemove", "--window", window, "779", "19", "click", "1" });
+    runTool(env, xdotool, {"mousemove", "--window", window, "779", "19", "click", "1"});
     QVERIFY2(client->waitForFinished(6000), "closing the window did not end the client");
     QCOMPARE(client->exitStatus(), QProcess::NormalExit);
     QCOMPARE(client->exitCode(), 0);
@@ -200,7 +199,7 @@ void TestStartup::noMachineCodeShowsTheBoxAndEnds()
     QVERIFY(waitForOutput(*client, "get machine code error", 15000));
     const QString box = findWindow(env, "^提示$");
     QVERIFY2(!box.isEmpty(), "no information box");
-    runTool(env, xdotool, { "key", "--window", box, "Return" });
+    runTool(env, xdotool, {"key", "--window", box, "Return"});
     QVERIFY(client->waitForFinished(6000));
     QCOMPARE(client->exitCode(), 0);
     QVERIFY(!client->readAll().contains("wzytj="));

@@ -107,13 +107,13 @@ private slots:
     void helpNamesTheDemoAccount();
 
 private:
-    Reply call(
-        const QByteArray &method, const QByteArray &pathAndQuery, const QByteArray &body = {});
+    Reply call(const QByteArray &method, const QByteArray &pathAndQuery,
+               const QByteArray &body = {});
     Reply raw(const QByteArray &method, const QByteArray &target, const QByteArray &body);
     QJsonObject newCaptcha(QString *id);
     QByteArray sendVerifyCode(const QString &captchaAnswer, const QString &password = "demo1234");
     QByteArray verificationBody(const QString &path, const QByteArray &token, const QString &name,
-        const QString &id, const QString &checksum = {});
+                                const QString &id, const QString &checksum = {});
     QJsonArray records(const QDateTime &from, const QDateTime &to);
     int points();
     void setPoints(int points);
@@ -123,8 +123,8 @@ private:
     QByteArray m_token;
 };
 
-Reply TestDevService::call(
-    const QByteArray &method, const QByteArray &pathAndQuery, const QByteArray &body)
+Reply TestDevService::call(const QByteArray &method, const QByteArray &pathAndQuery,
+                           const QByteArray &body)
 {
     QNetworkRequest request(QUrl(QString::fromUtf8(m_service.baseUrl() + pathAndQuery)));
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
@@ -141,8 +141,7 @@ Reply TestDevService::call(
 }
 
 // Exact bytes on the wire, for what QUrl would repair before sending.
-Reply TestDevService::raw(
-    const QByteArray &method, const QByteArray &target, const QByteArray &body)
+Reply TestDevService::raw(const QByteArray &method, const QByteArray &target, const QByteArray &body)
 {
     const QUrl base(QString::fromUtf8(m_service.baseUrl()));
     QTcpSocket socket;
@@ -150,8 +149,8 @@ Reply TestDevService::raw(
     if (!socket.waitForConnected(5000))
         return {};
     socket.write(method + ' ' + target + " HTTP/1.1\r\nHost: " + base.host().toLatin1()
-        + "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: "
-        + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                 + "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: "
+                 + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
     QByteArray response;
     while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(10000))
         response += socket.readAll();
@@ -180,7 +179,8 @@ QByteArray TestDevService::sendVerifyCode(const QString &captchaAnswer, const QS
 }
 
 QByteArray TestDevService::verificationBody(const QString &path, const QByteArray &token,
-    const QString &name, const QString &id, const QString &checksum)
+                                            const QString &name, const QString &id,
+                                            const QString &checksum)
 {
     const QByteArray tail = "&token=" + pct(token) + "&machine=" + machine;
     const QByteArray live = "zp2=" + pct(photoBase64());
@@ -196,23 +196,23 @@ QJsonArray TestDevService::records(const QDateTime &from, const QDateTime &to)
 {
     const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
     const Reply reply = call("PUT", "/clientrecord",
-        "&token=" + pct(m_token) + "&start=" + pct(from.toString(format))
-            + "&end=" + pct(to.toString(format)) + "&machine=" + machine);
+                             "&token=" + pct(m_token) + "&start=" + pct(from.toString(format))
+                                 + "&end=" + pct(to.toString(format)) + "&machine=" + machine);
     return QJsonDocument::fromJson(reply.json["data"].toString().toUtf8()).array();
 }
 
 int TestDevService::points()
 {
-    const Reply reply = call("GET", "/checkclientqrcode?token=" + m_token + "&machine=" + machine);
+    const Reply reply =
+        call("GET", "/checkclientqrcode?token=" + m_token + "&machine=" + machine);
     return reply.json["money"].toInt(-1);
 }
 
 void TestDevService::setPoints(int points)
 {
-    QVERIFY(
-        m_service.admin("POST", "/dev/points", "account=demo&points=" + QByteArray::number(points))
-            .toObject()["ok"]
-            .toBool());
+    QVERIFY(m_service.admin("POST", "/dev/points", "account=demo&points=" + QByteArray::number(points))
+                .toObject()["ok"]
+                .toBool());
 }
 
 void TestDevService::initTestCase()
@@ -271,10 +271,8 @@ void TestDevService::sendVerifyCodeRefusals_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<int>("errCode");
     QTest::newRow("right") << QString() << "demo1234" << 200;
-    QTest::newRow("wrong captcha") << "QQQQ"
-                                   << "demo1234" << 402;
-    QTest::newRow("empty captcha") << ""
-                                   << "demo1234" << 402;
+    QTest::newRow("wrong captcha") << "QQQQ" << "demo1234" << 402;
+    QTest::newRow("empty captcha") << "" << "demo1234" << 402;
     QTest::newRow("wrong password") << QString() << "demo12345" << 401;
 }
 
@@ -287,8 +285,7 @@ void TestDevService::sendVerifyCodeRefusals()
     QCOMPARE(reply.json["path"].toString(), QString("/sendverifycode"));
     QCOMPARE(reply.json["errCode"].toInt(), errCode);
     if (errCode == 200)
-        QVERIFY(
-            QRegularExpression("^[0-9A-F]{32}$").match(reply.json["data"].toString()).hasMatch());
+        QVERIFY(QRegularExpression("^[0-9A-F]{32}$").match(reply.json["data"].toString()).hasMatch());
     else
         QVERIFY(!reply.json["msg"].toString().isEmpty());
 }
@@ -312,7 +309,7 @@ void TestDevService::smsLoginRetriesAfterAWrongCode()
     QCOMPARE(code.size(), 6);
     QVERIFY(m_service.output().contains(code));
     QCOMPARE(m_service.admin("GET", "/dev/smscode?account=demo").toObject()["token"].toString(),
-        QString::fromLatin1(token));
+             QString::fromLatin1(token));
 
     const QByteArray wrongCode = code == "000000" ? "111111" : "000000";
     const QByteArray prefix = "token=" + pct(token) + "&code=";
@@ -321,8 +318,8 @@ void TestDevService::smsLoginRetriesAfterAWrongCode()
     QCOMPARE(reply.json["errCode"].toInt(), 403);
     QVERIFY(!reply.json["msg"].toString().isEmpty());
     // Still pending: refused by the other endpoints.
-    const QByteArray info
-        = "/getclientinfo?token=" + token + "&machine=" + machine + "&hash=" + md5Hex("x");
+    const QByteArray info = "/getclientinfo?token=" + token + "&machine=" + machine
+        + "&hash=" + md5Hex("x");
     QCOMPARE(call("GET", info).json["errCode"].toInt(), 2);
 
     reply = call("POST", "/auth/clientauth", prefix + code.toLatin1() + "&machine=" + machine);
@@ -339,7 +336,8 @@ void TestDevService::sessionChecks_data()
     QTest::addColumn<QString>("who"); // unknown, pending or other-machine
     QTest::addColumn<int>("errCode");
     const QStringList paths { "/getclientinfo", "/getclientqrcode", "/checkclientqrcode",
-        "/clientrecord", "/checkwithidcard", "/checkwithhandle", "/updatecurrentphoto" };
+                              "/clientrecord", "/checkwithidcard", "/checkwithhandle",
+                              "/updatecurrentphoto" };
     for (const QString &path : paths) {
         QTest::addRow("%s unknown token", qPrintable(path)) << path << "unknown" << 2;
         QTest::addRow("%s pending token", qPrintable(path)) << path << "pending" << 2;
@@ -357,10 +355,7 @@ void TestDevService::sessionChecks()
     if (who == "unknown")
         token = QByteArray(32, 'A');
     if (who == "pending")
-        token = call("POST", "/auth/sendverifycode", sendVerifyCode(QString()))
-                    .json["data"]
-                    .toString()
-                    .toLatin1();
+        token = call("POST", "/auth/sendverifycode", sendVerifyCode(QString())).json["data"].toString().toLatin1();
     if (who == "other-machine")
         usedMachine = otherMachine;
 
@@ -375,10 +370,10 @@ void TestDevService::sessionChecks()
         reply = call("GET", path.toLatin1() + '?' + common);
     else if (path == "/clientrecord")
         reply = call("PUT", path.toLatin1(),
-            "&" + common + "&start=2020-01-01%2000%3A00%3A00&end=2030-01-01%2000%3A00%3A00");
+                     "&" + common + "&start=2020-01-01%2000%3A00%3A00&end=2030-01-01%2000%3A00%3A00");
     else
         reply = call("PUT", path.toLatin1(),
-            verificationBody(path, token, "张三", validId, "0").replace(machine, usedMachine));
+                     verificationBody(path, token, "张三", validId, "0").replace(machine, usedMachine));
     QCOMPARE(reply.json["path"].toString(), path);
     QVERIFY(reply.json.contains("flag"));
     QCOMPARE(reply.json["errCode"].toInt(), errCode);
@@ -388,14 +383,13 @@ void TestDevService::sessionChecks()
 
 void TestDevService::clientInfoIsJsonText()
 {
-    const Reply reply = call("GET",
-        "/getclientinfo?token=" + m_token + "&machine=" + machine + "&hash=" + md5Hex("program"));
+    const Reply reply = call("GET", "/getclientinfo?token=" + m_token + "&machine=" + machine
+                                        + "&hash=" + md5Hex("program"));
     QCOMPARE(reply.json["path"].toString(), QString("/getclientinfo"));
     QVERIFY(reply.json["flag"].isDouble());
     QCOMPARE(reply.json["errCode"].toInt(), 0);
-    const QJsonObject info = QJsonDocument::fromJson(reply.json["data"].toString().toUtf8())
-                                 .object()["accountinfo"]
-                                 .toObject();
+    const QJsonObject info =
+        QJsonDocument::fromJson(reply.json["data"].toString().toUtf8()).object()["accountinfo"].toObject();
     QCOMPARE(info["placeName"].toString(), QString("维斯卡网咖（演示店）"));
     QCOMPARE(info["curVersion"].toInt(), 10203);
 }
@@ -415,7 +409,7 @@ void TestDevService::qrTextHasTheClientsShape()
     QCOMPARE(renewed.json["path"].toString(), QString("/getclientqrcode"));
     QVERIFY(renewed.json["data"].toString() != first);
     QCOMPARE(call("GET", query + "1&machine=" + machine).json["data"].toString(),
-        renewed.json["data"].toString());
+             renewed.json["data"].toString());
     QCOMPARE(call("GET", query + "3&machine=" + machine).json["errCode"].toInt(), 1);
 }
 
@@ -432,17 +426,11 @@ void TestDevService::checkReportsPoints()
 void TestDevService::qrCustomersAreDeliveredOnce()
 {
     const QByteArray ownPhoto = photoBase64(Qt::yellow);
-    QVERIFY(m_service
-                .admin("POST", "/dev/qrcustomer",
-                    "name=" + pct("李四") + "&idcard=" + validId.toLatin1())
-                .toObject()["ok"]
-                .toBool());
-    QVERIFY(m_service
-                .admin("POST", "/dev/qrcustomer",
-                    "name=" + pct("王五") + "&idcard=" + validIdX.toLatin1()
-                        + "&photo=" + pct(ownPhoto))
-                .toObject()["ok"]
-                .toBool());
+    QVERIFY(m_service.admin("POST", "/dev/qrcustomer", "name=" + pct("李四") + "&idcard=" + validId.toLatin1())
+                .toObject()["ok"].toBool());
+    QVERIFY(m_service.admin("POST", "/dev/qrcustomer",
+                            "name=" + pct("王五") + "&idcard=" + validIdX.toLatin1() + "&photo=" + pct(ownPhoto))
+                .toObject()["ok"].toBool());
 
     const QByteArray check = "/checkclientqrcode?token=" + m_token + "&machine=" + machine;
     const QStringList expectedNames { "李四", "王五" };
@@ -470,28 +458,22 @@ void TestDevService::qrCustomersAreDeliveredOnce()
 
 void TestDevService::photoUpdateNeedsADeliveredChecksum()
 {
-    const QString checksum = m_service
-                                 .admin("POST", "/dev/qrcustomer",
-                                     "name=" + pct("赵六") + "&idcard=" + validId.toLatin1())
-                                 .toObject()["checksum"]
-                                 .toString();
+    const QString checksum =
+        m_service.admin("POST", "/dev/qrcustomer", "name=" + pct("赵六") + "&idcard=" + validId.toLatin1())
+            .toObject()["checksum"].toString();
     const auto update = [&] {
         return call("PUT", "/updatecurrentphoto",
-            verificationBody("/updatecurrentphoto", m_token, {}, {}, checksum))
-            .json;
+                    verificationBody("/updatecurrentphoto", m_token, {}, {}, checksum)).json;
     };
     QCOMPARE(update()["errCode"].toInt(), 6); // queued, not yet delivered
-    QCOMPARE(call("GET", "/checkclientqrcode?token=" + m_token + "&machine=" + machine)
-                 .json["flag"]
-                 .toInt(),
-        2);
+    QCOMPARE(call("GET", "/checkclientqrcode?token=" + m_token + "&machine=" + machine).json["flag"].toInt(), 2);
 
     const QJsonObject passed = update();
     QCOMPARE(passed["path"].toString(), QString("/updatecurrentphoto"));
     QCOMPARE(passed["errCode"].toInt(), 0);
     QCOMPARE(passed["data"].toString(), QString("X0XX"));
-    const QJsonArray list = records(
-        QDateTime::currentDateTime().addSecs(-5), QDateTime::currentDateTime().addSecs(5));
+    const QJsonArray list = records(QDateTime::currentDateTime().addSecs(-5),
+                                    QDateTime::currentDateTime().addSecs(5));
     QCOMPARE(list.last().toObject()["PersonId"].toString(), validId);
     QCOMPARE(update()["errCode"].toInt(), 6); // used up
 }
@@ -502,30 +484,12 @@ void TestDevService::verificationsDeductAndRecord_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("force"); // empty, pass or fail
     QTest::addColumn<QString>("data");
-    QTest::newRow("card passes") << "/checkwithidcard"
-                                 << "张三"
-                                 << ""
-                                 << "00XX";
-    QTest::newRow("manual passes") << "/checkwithhandle"
-                                   << "张三"
-                                   << ""
-                                   << "X0XX";
-    QTest::newRow("card, failing name") << "/checkwithidcard"
-                                        << "张不通过"
-                                        << ""
-                                        << "01XX";
-    QTest::newRow("manual, failing name") << "/checkwithhandle"
-                                          << "李不通过"
-                                          << ""
-                                          << "X1XX";
-    QTest::newRow("forced fail") << "/checkwithidcard"
-                                 << "张三"
-                                 << "fail"
-                                 << "01XX";
-    QTest::newRow("forced pass beats the name") << "/checkwithhandle"
-                                                << "张不通过"
-                                                << "pass"
-                                                << "X0XX";
+    QTest::newRow("card passes") << "/checkwithidcard" << "张三" << "" << "00XX";
+    QTest::newRow("manual passes") << "/checkwithhandle" << "张三" << "" << "X0XX";
+    QTest::newRow("card, failing name") << "/checkwithidcard" << "张不通过" << "" << "01XX";
+    QTest::newRow("manual, failing name") << "/checkwithhandle" << "李不通过" << "" << "X1XX";
+    QTest::newRow("forced fail") << "/checkwithidcard" << "张三" << "fail" << "01XX";
+    QTest::newRow("forced pass beats the name") << "/checkwithhandle" << "张不通过" << "pass" << "X0XX";
 }
 
 void TestDevService::verificationsDeductAndRecord()
@@ -535,14 +499,11 @@ void TestDevService::verificationsDeductAndRecord()
     QFETCH(QString, force);
     QFETCH(QString, data);
     if (!force.isEmpty())
-        QVERIFY(m_service.admin("POST", "/dev/force", "verdict=" + force.toLatin1())
-                    .toObject()["ok"]
-                    .toBool());
+        QVERIFY(m_service.admin("POST", "/dev/force", "verdict=" + force.toLatin1()).toObject()["ok"].toBool());
     const QDateTime from = QDateTime::currentDateTime().addSecs(-1);
     const int recordsBefore = records(from, from.addSecs(3600)).size();
 
-    const Reply reply
-        = call("PUT", path.toLatin1(), verificationBody(path, m_token, name, validIdX));
+    const Reply reply = call("PUT", path.toLatin1(), verificationBody(path, m_token, name, validIdX));
     QCOMPARE(reply.json["path"].toString(), path);
     QVERIFY(reply.json["flag"].isDouble());
     QCOMPARE(reply.json["errCode"].toInt(), 0);
@@ -560,22 +521,19 @@ void TestDevService::verificationsDeductAndRecord()
 
 void TestDevService::recordsFollowTheTimeRange()
 {
-    QCOMPARE(call("PUT", "/checkwithhandle",
-                 verificationBody("/checkwithhandle", m_token, "张三", validId))
-                 .json["errCode"]
-                 .toInt(),
-        0);
+    QCOMPARE(call("PUT", "/checkwithhandle", verificationBody("/checkwithhandle", m_token, "张三", validId))
+                 .json["errCode"].toInt(), 0);
     const QDateTime now = QDateTime::currentDateTime();
     const QJsonArray recent = records(now.addSecs(-2), now.addSecs(2));
     QVERIFY(!recent.isEmpty());
     // Both ends are inclusive.
-    const QDateTime created = QDateTime::fromString(
-        recent.last().toObject()["Create"].toString(), "yyyy-MM-ddThh:mm:ss");
+    const QDateTime created =
+        QDateTime::fromString(recent.last().toObject()["Create"].toString(), "yyyy-MM-ddThh:mm:ss");
     QCOMPARE(records(created, created).last().toObject(), recent.last().toObject());
     QVERIFY(records(now.addDays(-2), now.addDays(-1)).isEmpty());
 
     const Reply reply = call("PUT", "/clientrecord",
-        "&token=" + m_token + "&start=yesterday&end=today&machine=" + machine);
+                             "&token=" + m_token + "&start=yesterday&end=today&machine=" + machine);
     QCOMPARE(reply.json["errCode"].toInt(), 1);
 }
 
@@ -595,8 +553,8 @@ void TestDevService::exhaustedPointsRefuseWithoutDeduction()
     setPoints(0);
     const QDateTime from = QDateTime::currentDateTime().addSecs(-1);
     const int recordsBefore = records(from, from.addSecs(3600)).size();
-    const Reply reply = call(
-        "PUT", "/checkwithhandle", verificationBody("/checkwithhandle", m_token, "张三", validId));
+    const Reply reply = call("PUT", "/checkwithhandle",
+                             verificationBody("/checkwithhandle", m_token, "张三", validId));
     QCOMPARE(reply.json["errCode"].toInt(), 4);
     QVERIFY(!reply.json["message"].toString().isEmpty());
     QCOMPARE(points(), 0);
@@ -606,8 +564,7 @@ void TestDevService::exhaustedPointsRefuseWithoutDeduction()
 void TestDevService::forcedErrorAppliesToTheNextRequestOnly()
 {
     QVERIFY(m_service.admin("POST", "/dev/force", "errcode=77&message=" + pct("系统维护中"))
-                .toObject()["ok"]
-                .toBool());
+                .toObject()["ok"].toBool());
     const QByteArray body = verificationBody("/checkwithhandle", m_token, "张三", validId);
     Reply reply = call("PUT", "/checkwithhandle", body);
     QCOMPARE(reply.json["errCode"].toInt(), 77);
@@ -650,54 +607,40 @@ void TestDevService::badInput_data()
     const QByteArray photo = pct(photoBase64());
     const QByteArray manual = "&name=" + pct("张三") + "&zp2=" + photo + session;
 
-    QTest::newRow("query: bad percent")
-        << QByteArray("GET") << "/checkclientqrcode?token=%zz&machine=" + machine << QByteArray()
-        << 1;
-    QTest::newRow("query: cut percent")
-        << QByteArray("GET") << "/checkclientqrcode?token=" + m_token + "&machine=%4"
-        << QByteArray() << 1;
-    QTest::newRow("query: unknown name")
-        << QByteArray("GET")
-        << "/checkclientqrcode?token=" + m_token + "&machine=" + machine + "&x=1" << QByteArray()
-        << 1;
-    QTest::newRow("query: missing")
-        << QByteArray("GET") << QByteArray("/checkclientqrcode") << QByteArray() << 1;
-    QTest::newRow("login query: extra name")
-        << QByteArray("GET") << QByteArray("/auth/getcaptcha?x=1") << QByteArray() << 400;
-    QTest::newRow("login body: bad percent")
-        << QByteArray("POST") << QByteArray("/auth/clientauth")
+    QTest::newRow("query: bad percent") << QByteArray("GET")
+        << "/checkclientqrcode?token=%zz&machine=" + machine << QByteArray() << 1;
+    QTest::newRow("query: cut percent") << QByteArray("GET")
+        << "/checkclientqrcode?token=" + m_token + "&machine=%4" << QByteArray() << 1;
+    QTest::newRow("query: unknown name") << QByteArray("GET")
+        << "/checkclientqrcode?token=" + m_token + "&machine=" + machine + "&x=1" << QByteArray() << 1;
+    QTest::newRow("query: missing") << QByteArray("GET") << QByteArray("/checkclientqrcode")
+                                    << QByteArray() << 1;
+    QTest::newRow("login query: extra name") << QByteArray("GET")
+        << QByteArray("/auth/getcaptcha?x=1") << QByteArray() << 400;
+    QTest::newRow("login body: bad percent") << QByteArray("POST") << QByteArray("/auth/clientauth")
         << QByteArray("token=%G1&code=1&machine=" + machine) << 400;
-    QTest::newRow("body: duplicate name")
-        << QByteArray("PUT") << QByteArray("/checkwithhandle")
+    QTest::newRow("body: duplicate name") << QByteArray("PUT") << QByteArray("/checkwithhandle")
         << "&id=" + validId.toLatin1() + "&id=" + validId.toLatin1() + manual << 1;
-    QTest::newRow("body: not UTF-8")
-        << QByteArray("PUT") << QByteArray("/checkwithhandle")
+    QTest::newRow("body: not UTF-8") << QByteArray("PUT") << QByteArray("/checkwithhandle")
         << "&name=%FF%FE&id=" + validId.toLatin1() + "&zp2=" + photo + session << 1;
     QTest::newRow("missing zp1") << QByteArray("PUT") << QByteArray("/checkwithidcard")
-                                 << "&id=" + validId.toLatin1() + manual << 1;
+        << "&id=" + validId.toLatin1() + manual << 1;
     QTest::newRow("wrong check character") << QByteArray("PUT") << QByteArray("/checkwithhandle")
-                                           << "&id=123456789012345670" + manual << 5;
+        << "&id=123456789012345670" + manual << 5;
     QTest::newRow("lower-case x") << QByteArray("PUT") << QByteArray("/checkwithhandle")
-                                  << "&id=00000000000000001x" + manual << 5;
+        << "&id=00000000000000001x" + manual << 5;
     QTest::newRow("17 characters") << QByteArray("PUT") << QByteArray("/checkwithhandle")
-                                   << "&id=12345678901234567" + manual << 5;
-    QTest::newRow("one-character name")
-        << QByteArray("PUT") << QByteArray("/checkwithhandle")
+        << "&id=12345678901234567" + manual << 5;
+    QTest::newRow("one-character name") << QByteArray("PUT") << QByteArray("/checkwithhandle")
         << "&name=" + pct("张") + "&id=" + validId.toLatin1() + "&zp2=" + photo + session << 5;
     QTest::newRow("photo not a picture") << QByteArray("PUT") << QByteArray("/checkwithhandle")
-                                         << "&name=" + pct("张三") + "&id=" + validId.toLatin1()
-            + "&zp2=" + pct(QByteArray("just some text").toBase64()) + session
-                                         << 5;
-    QTest::newRow("photo not Base64")
-        << QByteArray("PUT") << QByteArray("/checkwithhandle")
-        << "&name=" + pct("张三") + "&id=" + validId.toLatin1() + "&zp2=%21%21%21%21" + session
-        << 5;
-    QTest::newRow("empty card photo")
-        << QByteArray("PUT") << QByteArray("/checkwithidcard")
-        << "&name=" + pct("张三") + "&id=" + validId.toLatin1() + "&zp1=&zp2=" + photo + session
-        << 5;
-    QTest::newRow("unknown path") << QByteArray("GET") << QByteArray("/nowhere") << QByteArray()
-                                  << 7;
+        << "&name=" + pct("张三") + "&id=" + validId.toLatin1() + "&zp2="
+            + pct(QByteArray("just some text").toBase64()) + session << 5;
+    QTest::newRow("photo not Base64") << QByteArray("PUT") << QByteArray("/checkwithhandle")
+        << "&name=" + pct("张三") + "&id=" + validId.toLatin1() + "&zp2=%21%21%21%21" + session << 5;
+    QTest::newRow("empty card photo") << QByteArray("PUT") << QByteArray("/checkwithidcard")
+        << "&name=" + pct("张三") + "&id=" + validId.toLatin1() + "&zp1=&zp2=" + photo + session << 5;
+    QTest::newRow("unknown path") << QByteArray("GET") << QByteArray("/nowhere") << QByteArray() << 7;
     QTest::newRow("wrong method") << QByteArray("GET") << QByteArray("/checkwithhandle")
                                   << QByteArray() << 7;
 }
@@ -712,7 +655,7 @@ void TestDevService::badInput()
     QVERIFY2(!reply.json.isEmpty(), reply.body.constData());
     QCOMPARE(reply.json["errCode"].toInt(), errCode);
     QCOMPARE(reply.json["path"].toString(),
-        QString::fromLatin1(target).section('?', 0, 0).remove(QRegularExpression("^/auth")));
+             QString::fromLatin1(target).section('?', 0, 0).remove(QRegularExpression("^/auth")));
     QVERIFY(reply.json.contains("flag"));
     QCOMPARE(points(), 100);
 }
@@ -731,7 +674,7 @@ void TestDevService::adminPageAndForm()
 {
     // As a browser sends the form: a space as "+".
     const Reply form = call("POST", "/dev/qrcustomer",
-        "back=1&account=demo&name=" + pct("钱七") + "+Lee&idcard=" + validId.toLatin1());
+                            "back=1&account=demo&name=" + pct("钱七") + "+Lee&idcard=" + validId.toLatin1());
     QCOMPARE(form.status, 303);
     const Reply page = call("GET", "/dev/");
     QCOMPARE(page.status, 200);
@@ -739,15 +682,11 @@ void TestDevService::adminPageAndForm()
     QVERIFY(html.contains("维斯卡网咖（演示店）"));
     QVERIFY(html.contains("钱七 Lee"));
     QVERIFY(html.contains("action=\"/dev/qrcustomer\""));
-    const Reply refused
-        = call("POST", "/dev/qrcustomer", "back=1&name=" + pct("<b>钱七</b>") + "&idcard=1");
+    const Reply refused = call("POST", "/dev/qrcustomer", "back=1&name=" + pct("<b>钱七</b>") + "&idcard=1");
     QCOMPARE(refused.status, 400);
     QVERIFY(!refused.body.contains("<b>"));
     // Drain the queued customer so later checks report points.
-    QCOMPARE(call("GET", "/checkclientqrcode?token=" + m_token + "&machine=" + machine)
-                 .json["flag"]
-                 .toInt(),
-        2);
+    QCOMPARE(call("GET", "/checkclientqrcode?token=" + m_token + "&machine=" + machine).json["flag"].toInt(), 2);
 }
 
 void TestDevService::requestLogMasksSecrets()

@@ -29,9 +29,9 @@ const char machine[] = "0123456789ABCDEF0123456789ABCDEF";
 
 // A login reply; errCode is a JSON value so a test can send it as a string.
 QByteArray reply(const char *path, const QJsonValue &errCode, const QString &data,
-    const QString &msg = QString())
+                 const QString &msg = QString())
 {
-    QJsonObject object { { "path", path }, { "errCode", errCode }, { "data", data } };
+    QJsonObject object{{"path", path}, {"errCode", errCode}, {"data", data}};
     if (!msg.isEmpty())
         object.insert("msg", msg);
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
@@ -148,7 +148,7 @@ void TestLoginDialog::openDialog()
 {
     dialog = std::make_unique<QLoginDialog>(machine, nullptr);
     connect(dialog->findChild<QNetworkAccessManager *>(), &QNetworkAccessManager::finished, this,
-        [this] { ++replies; });
+            [this] { ++replies; });
     dialog->open();
     QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
     QVERIFY(waitReplies(1));
@@ -160,8 +160,8 @@ bool TestLoginDialog::waitReplies(int total)
     return QTest::qWaitFor([&] { return replies >= total; }, 5000) && replies == total;
 }
 
-void TestLoginDialog::fill(
-    const QString &account, const QString &password, const QString &imageCode)
+void TestLoginDialog::fill(const QString &account, const QString &password,
+                           const QString &imageCode)
 {
     typeText(edit("lineEdit_account"), account);
     typeText(edit("lineEdit_password"), password);
@@ -188,8 +188,7 @@ int TestLoginDialog::countdownTimer() const
 
 QColor TestLoginDialog::captchaColour() const
 {
-    const QPixmap shown
-        = dialog->findChild<QLabel *>("label_code_image")->pixmap(Qt::ReturnByValue);
+    const QPixmap shown = dialog->findChild<QLabel *>("label_code_image")->pixmap(Qt::ReturnByValue);
     return shown.isNull() ? QColor() : shown.toImage().pixelColor(0, 0);
 }
 
@@ -202,13 +201,13 @@ void TestLoginDialog::requestsCarryExactBytes()
     QCOMPARE(server->requests()[0].header("content-type"), QByteArray());
 
     // No captcha has arrived yet: the reload asks with an empty id.
-    server->queueReply(
-        "/auth/reloadcaptcha", reply("/reloadcaptcha", 200, captchaData("c+1/=", Qt::blue)));
+    server->queueReply("/auth/reloadcaptcha",
+                       reply("/reloadcaptcha", 200, captchaData("c+1/=", Qt::blue)));
     {
         StdoutCapture out;
         QTest::mouseClick(button("pushButton"), Qt::LeftButton);
         QVERIFY(waitReplies(2));
-        QCOMPARE(out.lines(), QByteArrayList { "reloadCode" });
+        QCOMPARE(out.lines(), QByteArrayList{"reloadCode"});
     }
     QCOMPARE(server->requests()[1].target, QByteArray("/auth/reloadcaptcha?captchaid="));
     QCOMPARE(captchaColour(), QColor(Qt::blue));
@@ -222,9 +221,8 @@ void TestLoginDialog::requestsCarryExactBytes()
     QCOMPARE(sms.method, QByteArray("POST"));
     QCOMPARE(sms.target, QByteArray("/auth/sendverifycode"));
     QCOMPARE(sms.header("content-type"), QByteArray("application/x-www-form-urlencoded"));
-    QCOMPARE(sms.body,
-        "username=%E7%BD%91%E5%90%A7%20desk&password=" + md5Hex("pa ss")
-            + "&captchaid=c%2B1%2F%3D&captchacode=x9");
+    QCOMPARE(sms.body, "username=%E7%BD%91%E5%90%A7%20desk&password=" + md5Hex("pa ss")
+                     + "&captchaid=c%2B1%2F%3D&captchacode=x9");
     QCOMPARE(dialog->focusWidget(), edit("lineEdit_phone_code"));
 
     // The SMS code goes as typed, spaces included; Enter in its field logs in.
@@ -245,30 +243,13 @@ void TestLoginDialog::smsRequestChecksFields_data()
     QTest::addColumn<QString>("imageCode");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
-    QTest::newRow("all empty") << ""
-                               << ""
-                               << ""
-                               << "请填写账号"
-                               << "lineEdit_account";
-    QTest::newRow("account only spaces") << "   "
-                                         << "pw"
-                                         << "c1"
-                                         << "请填写账号"
+    QTest::newRow("all empty") << "" << "" << "" << "请填写账号" << "lineEdit_account";
+    QTest::newRow("account only spaces") << "   " << "pw" << "c1" << "请填写账号"
                                          << "lineEdit_account";
-    QTest::newRow("no password") << "desk"
-                                 << ""
-                                 << "c1"
-                                 << "请填写密码"
-                                 << "lineEdit_password";
-    QTest::newRow("password only spaces") << "desk"
-                                          << "  "
-                                          << ""
-                                          << "请填写密码"
+    QTest::newRow("no password") << "desk" << "" << "c1" << "请填写密码" << "lineEdit_password";
+    QTest::newRow("password only spaces") << "desk" << "  " << "" << "请填写密码"
                                           << "lineEdit_password";
-    QTest::newRow("no picture code") << "desk"
-                                     << "pw"
-                                     << " "
-                                     << "请填写图片验证码"
+    QTest::newRow("no picture code") << "desk" << "pw" << " " << "请填写图片验证码"
                                      << "lineEdit_image_code";
 }
 
@@ -282,7 +263,7 @@ void TestLoginDialog::smsRequestChecksFields()
     openDialog();
     fill(account, password, imageCode);
     QTest::mouseClick(button("pushButton_getcode"), Qt::LeftButton);
-    QCOMPARE(answerer->take(), QStringList { message });
+    QCOMPARE(answerer->take(), QStringList{message});
     QCOMPARE(dialog->focusWidget()->objectName(), focus);
     QCOMPARE(server->count("/auth/sendverifycode"), 0);
     QCOMPARE(edit("lineEdit_account")->text(), account);
@@ -296,12 +277,9 @@ void TestLoginDialog::loginChecksTokenAndCode_data()
     QTest::addColumn<QString>("smsCode");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
-    QTest::newRow("no token, code typed") << false << "1234"
-                                          << "请先获取短信验证码"
+    QTest::newRow("no token, code typed") << false << "1234" << "请先获取短信验证码"
                                           << "pushButton_login";
-    QTest::newRow("token, no code") << true << ""
-                                    << "请输入手机验证码"
-                                    << "lineEdit_phone_code";
+    QTest::newRow("token, no code") << true << "" << "请输入手机验证码" << "lineEdit_phone_code";
 }
 
 void TestLoginDialog::loginChecksTokenAndCode()
@@ -317,7 +295,7 @@ void TestLoginDialog::loginChecksTokenAndCode()
     }
     typeText(edit("lineEdit_phone_code"), smsCode);
     QTest::mouseClick(button("pushButton_login"), Qt::LeftButton);
-    QCOMPARE(answerer->take(), QStringList { message });
+    QCOMPARE(answerer->take(), QStringList{message});
     QCOMPARE(dialog->focusWidget()->objectName(), focus);
     QCOMPARE(server->count("/auth/clientauth"), 0);
 }
@@ -326,7 +304,7 @@ void TestLoginDialog::enterInAnyFieldLogsIn_data()
 {
     QTest::addColumn<QString>("field");
     for (const char *field :
-        { "lineEdit_account", "lineEdit_password", "lineEdit_image_code", "lineEdit_phone_code" })
+         {"lineEdit_account", "lineEdit_password", "lineEdit_image_code", "lineEdit_phone_code"})
         QTest::newRow(field) << field;
 }
 
@@ -339,7 +317,7 @@ void TestLoginDialog::enterInAnyFieldLogsIn()
     QTest::mouseClick(edit(field.toLatin1()), Qt::LeftButton);
     QTest::keyClick(edit(field.toLatin1()), Qt::Key_Return);
     // With every SMS field filled, Enter still means the login, which lacks its token.
-    QCOMPARE(answerer->take(), QStringList { "请先获取短信验证码" });
+    QCOMPARE(answerer->take(), QStringList{"请先获取短信验证码"});
     QCOMPARE(server->count("/auth/sendverifycode"), 0);
     QCOMPARE(edit("lineEdit_phone_code")->text(), QStringLiteral("1234"));
 }
@@ -351,30 +329,31 @@ void TestLoginDialog::captchaReplies_data()
     QTest::addColumn<QString>("idAfter");
     QTest::addColumn<QColor>("pictureAfter");
     const QString msg = QStringLiteral("验证码获取失败");
-    const QStringList box { msg };
+    const QStringList box{msg};
     const QColor kept(Qt::red);
     QTest::newRow("new captcha") << reply("/reloadcaptcha", 200, captchaData("new", Qt::blue))
                                  << QStringList() << "new" << QColor(Qt::blue);
     QTest::newRow("on the first path too")
-        << reply("/getcaptcha", 200, captchaData("new", Qt::blue)) << QStringList() << "new"
-        << QColor(Qt::blue);
+            << reply("/getcaptcha", 200, captchaData("new", Qt::blue)) << QStringList() << "new"
+            << QColor(Qt::blue);
     QTest::newRow("empty id piece") << reply("/reloadcaptcha", 200, captchaData("", Qt::blue))
                                     << QStringList() << "" << QColor(Qt::blue);
-    QTest::newRow("picture does not load")
-        << reply("/reloadcaptcha", 200, "new,AAAA") << QStringList() << "new" << QColor();
+    QTest::newRow("picture does not load") << reply("/reloadcaptcha", 200, "new,AAAA")
+                                           << QStringList() << "new" << QColor();
     QTest::newRow("one piece") << reply("/reloadcaptcha", 200, "abc", msg) << box << "old" << kept;
-    QTest::newRow("three pieces") << reply("/reloadcaptcha", 200, captchaData("a", Qt::blue) + ",x",
-        msg) << box << "old" << kept;
+    QTest::newRow("three pieces")
+            << reply("/reloadcaptcha", 200, captchaData("a", Qt::blue) + ",x", msg) << box
+            << "old" << kept;
     QTest::newRow("errCode 500") << reply("/reloadcaptcha", 500, captchaData("new", Qt::blue), msg)
                                  << box << "old" << kept;
     QTest::newRow("errCode as the string \"200\"")
-        << reply("/reloadcaptcha", "200", captchaData("new", Qt::blue), msg) << box << "old"
-        << kept;
+            << reply("/reloadcaptcha", "200", captchaData("new", Qt::blue), msg) << box << "old"
+            << kept;
     QTest::newRow("path in other case")
-        << reply("/ReloadCaptcha", 200, captchaData("new", Qt::blue), msg) << QStringList() << "old"
-        << kept;
-    QTest::newRow("no path") << QByteArray(R"({"errCode":500,"msg":"x"})") << QStringList() << "old"
-                             << kept;
+            << reply("/ReloadCaptcha", 200, captchaData("new", Qt::blue), msg) << QStringList()
+            << "old" << kept;
+    QTest::newRow("no path") << QByteArray(R"({"errCode":500,"msg":"x"})") << QStringList()
+                             << "old" << kept;
 }
 
 void TestLoginDialog::captchaReplies()
@@ -407,9 +386,9 @@ void TestLoginDialog::smsRequestFailures_data()
     QTest::newRow("refused") << reply("/sendverifycode", 500, "t1", "图片验证码错误")
                              << "图片验证码错误" << true;
     QTest::newRow("errCode as the string \"200\"")
-        << reply("/sendverifycode", "200", "t1", "图片验证码错误") << "图片验证码错误" << true;
-    QTest::newRow("accepted with empty data")
-        << reply("/sendverifycode", 200, "", "ok") << "授权信息获取失败" << false;
+            << reply("/sendverifycode", "200", "t1", "图片验证码错误") << "图片验证码错误" << true;
+    QTest::newRow("accepted with empty data") << reply("/sendverifycode", 200, "", "ok")
+                                              << "授权信息获取失败" << false;
 }
 
 void TestLoginDialog::smsRequestFailures()
@@ -422,7 +401,7 @@ void TestLoginDialog::smsRequestFailures()
     openDialog();
     fill("desk", "pw", "answer");
     requestSmsCode(body);
-    QCOMPARE(answerer->take(), QStringList { message });
+    QCOMPARE(answerer->take(), QStringList{message});
     if (newCaptcha) {
         QVERIFY(waitReplies(3));
         QCOMPARE(server->requests()[2].target, QByteArray("/auth/getcaptcha"));
@@ -436,7 +415,7 @@ void TestLoginDialog::smsRequestFailures()
     // No token was taken: the login still asks for the SMS code first.
     typeText(edit("lineEdit_phone_code"), "1234");
     QTest::mouseClick(button("pushButton_login"), Qt::LeftButton);
-    QCOMPARE(answerer->take(), QStringList { "请先获取短信验证码" });
+    QCOMPARE(answerer->take(), QStringList{"请先获取短信验证码"});
 }
 
 void TestLoginDialog::countdownRunsFromSixtyAndEnablesAtTheNextTick()
@@ -495,7 +474,7 @@ void TestLoginDialog::loginRepliesThatDoNotSucceed()
     server->queueReply("/auth/clientauth", reply("/clientauth", 401, "", "短信验证码错误"));
     QTest::mouseClick(button("pushButton_login"), Qt::LeftButton);
     QVERIFY(waitReplies(3));
-    QCOMPARE(answerer->take(), QStringList { "短信验证码错误" });
+    QCOMPARE(answerer->take(), QStringList{"短信验证码错误"});
 
     // Success reported under the request's own path matches nothing.
     server->queueReply("/auth/clientauth", reply("/auth/clientauth", 200, "t1"));
@@ -507,7 +486,7 @@ void TestLoginDialog::loginRepliesThatDoNotSucceed()
     QVERIFY(waitReplies(5));
     for (int i = 0; i < 3; ++i)
         QCOMPARE(server->requestsTo("/auth/clientauth")[i].body,
-            "token=t1&code=1111&machine=" + QByteArray(machine));
+                 "token=t1&code=1111&machine=" + QByteArray(machine));
     QCOMPARE(server->count("/auth/getcaptcha"), 1);
     QCOMPARE(dialog->resultCode, 0);
     QVERIFY(dialog->isVisible());
@@ -533,11 +512,11 @@ void TestLoginDialog::successWritesUserIniAndCloses()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray raw = file.readAll();
     QVERIFY2(raw.contains(QStringLiteral("title=维斯卡实名辅助客户端").toUtf8()), raw);
-    QVERIFY2(
-        raw.contains("applink=http://dl.example.test:2777/file/app2/GetAppDownloadLink.html"), raw);
+    QVERIFY2(raw.contains("applink=http://dl.example.test:2777/file/app2/GetAppDownloadLink.html"),
+             raw);
     QVERIFY2(!raw.contains(token.toUtf8()) && !raw.contains("other"), raw);
     QSettings user("user.ini", QSettings::IniFormat);
-    QCOMPARE(user.childGroups(), QStringList { "netbar" });
+    QCOMPARE(user.childGroups(), QStringList{"netbar"});
     QCOMPARE(user.allKeys().size(), 3);
     const QByteArray stored = user.value("netbar/token").toByteArray();
     QVERIFY(!stored.isEmpty());
@@ -561,7 +540,7 @@ void TestLoginDialog::unprotectableTokenIsNotWritten()
     QTest::mouseClick(button("pushButton_login"), Qt::LeftButton);
     QVERIFY(waitReplies(3));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome.path()));
-    QCOMPARE(answerer->take(), QStringList { "登录信息保存失败，请检查用户配置目录权限" });
+    QCOMPARE(answerer->take(), QStringList{"登录信息保存失败，请检查用户配置目录权限"});
     QVERIFY(!QFile::exists("user.ini"));
     QCOMPARE(dialog->resultCode, 0);
     QVERIFY(dialog->isVisible());
@@ -577,7 +556,7 @@ void TestLoginDialog::unwritableUserIniKeepsDialogOpen()
     server->queueReply("/auth/clientauth", reply("/clientauth", 200, ""));
     QTest::mouseClick(button("pushButton_login"), Qt::LeftButton);
     QVERIFY(waitReplies(3));
-    QCOMPARE(answerer->take(), QStringList { "登录信息保存失败，请检查工作目录权限" });
+    QCOMPARE(answerer->take(), QStringList{"登录信息保存失败，请检查工作目录权限"});
     QCOMPARE(dialog->resultCode, 0);
     QVERIFY(dialog->isVisible());
 }

@@ -15,10 +15,10 @@ const char machine[] = "0123456789ABCDEF0123456789ABCDEF";
 // ignores to its parents, as it does for a real click.
 void sendMouse(QWidget *target, QEvent::Type type, Qt::MouseButton button, QPoint global)
 {
-    const Qt::MouseButtons held
-        = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    const Qt::MouseButtons held =
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
     QMouseEvent event(type, target->mapFromGlobal(global), global,
-        type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
+                      type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
     QApplication::sendEvent(target, &event);
 }
 } // namespace
@@ -63,8 +63,7 @@ void TestVeskar::cleanup()
 
 void TestVeskar::fillPanel()
 {
-    for (const char *name :
-        { "label_zjzp", "label_xczp", "label_name", "label_id", "label_result" })
+    for (const char *name : {"label_zjzp", "label_xczp", "label_name", "label_id", "label_result"})
         label(name)->setText("x");
     label("label_money")->setText("57");
 }
@@ -90,8 +89,7 @@ void TestVeskar::dragsOnlyByTheHeaderWithTheLeftButton_data()
     QTest::addColumn<int>("button");
     QTest::addColumn<QPoint>("moved");
     QTest::newRow("left on the header") << "label_title" << int(Qt::LeftButton) << QPoint(30, 20);
-    QTest::newRow("left on the logo in the header")
-        << "label_2" << int(Qt::LeftButton) << QPoint(30, 20);
+    QTest::newRow("left on the logo in the header") << "label_2" << int(Qt::LeftButton) << QPoint(30, 20);
     QTest::newRow("right on the header") << "label_title" << int(Qt::RightButton) << QPoint();
     QTest::newRow("left on the QR code") << "label_qrcode" << int(Qt::LeftButton) << QPoint();
 }
@@ -133,11 +131,11 @@ void TestVeskar::foreignTimerDoesNotClearThePanel()
 
 void TestVeskar::cardReadClearsThePanelUnlessAVerificationRuns()
 {
-    const QStringList card = { "张三", "男", "汉", "19900101", "11010519491231002X", "北京市",
-        "公安局", "20200101", "20400101", "" };
+    const QStringList card = {"张三", "男", "汉", "19900101", "11010519491231002X",
+                              "北京市", "公安局", "20200101", "20400101", ""};
     auto read = [&] {
         window->update_info(card[0], card[1], card[2], card[3], card[4], card[5], card[6], card[7],
-            card[8], card[9]);
+                            card[8], card[9]);
     };
 
     fillPanel();
@@ -148,8 +146,7 @@ void TestVeskar::cardReadClearsThePanelUnlessAVerificationRuns()
 
     verificationBusy = false;
     read();
-    for (const char *name :
-        { "label_zjzp", "label_xczp", "label_name", "label_id", "label_result" })
+    for (const char *name : {"label_zjzp", "label_xczp", "label_name", "label_id", "label_result"})
         QVERIFY2(label(name)->text().isEmpty(), name);
     QCOMPARE(label("label_money")->text(), QString("57"));
     QVERIFY(!verificationBusy);

@@ -32,7 +32,7 @@ QByteArray wmicLine(const QByteArray &text, int width)
 
 QStringList shell(const QString &script)
 {
-    return { QStringLiteral("/bin/sh"), QStringLiteral("-c"), script };
+    return {QStringLiteral("/bin/sh"), QStringLiteral("-c"), script};
 }
 
 } // namespace
@@ -59,24 +59,24 @@ void TestCommandCapture::extract_data()
                                << QByteArray("UUID") << true << uuid;
     QTest::newRow("two processor lines")
         << wmicLine("ProcessorId", 18) + wmicLine("BFEBFBFF000306C3", 18)
-            + wmicLine("BFEBFBFF000306C4", 18)
+               + wmicLine("BFEBFBFF000306C4", 18)
         << QByteArray("ProcessorId") << true << QByteArray("BFEBFBFF000306C3BFEBFBFF000306C4");
     QTest::newRow("no marker") << QByteArray("Invalid query\r\n") << QByteArray("UUID") << false
                                << QByteArray();
-    QTest::newRow("marker in other case")
-        << wmicLine("uuid", 38) + wmicLine(uuid, 38) << QByteArray("UUID") << false << QByteArray();
-    QTest::newRow("heading without value") << wmicLine("UUID", 6) + "\r\r\n"
-                                           << QByteArray("UUID") << true << QByteArray();
-    QTest::newRow("marker at the very end")
-        << QByteArray("noise UUID") << QByteArray("UUID") << true << QByteArray();
+    QTest::newRow("marker in other case") << wmicLine("uuid", 38) + wmicLine(uuid, 38)
+                                          << QByteArray("UUID") << false << QByteArray();
+    QTest::newRow("heading without value") << wmicLine("UUID", 6) + "\r\r\n" << QByteArray("UUID")
+                                           << true << QByteArray();
+    QTest::newRow("marker at the very end") << QByteArray("noise UUID") << QByteArray("UUID")
+                                            << true << QByteArray();
     QTest::newRow("text before the heading")
         << QByteArray("Node,x\r\n") + wmicLine("UUID", 38) + wmicLine(uuid, 38)
         << QByteArray("UUID") << true << uuid;
     QTest::newRow("259 characters fit") << wmicLine("UUID", 6) + QByteArray(259, 'A') + "\r\r\n"
                                         << QByteArray("UUID") << true << QByteArray(259, 'A');
     QTest::newRow("260 characters do not fit")
-        << wmicLine("UUID", 6) + QByteArray(260, 'A') + "\r\r\n"
-        << QByteArray("UUID") << false << QByteArray();
+        << wmicLine("UUID", 6) + QByteArray(260, 'A') + "\r\r\n" << QByteArray("UUID") << false
+        << QByteArray();
 }
 
 void TestCommandCapture::extract()
@@ -88,12 +88,12 @@ void TestCommandCapture::extract()
 
     const int skip = marker.size() + 1;
     char out[identifierBufferSize] = {};
-    QCOMPARE(
-        extractAfterMarker(captured, marker.constData(), skip, out, identifierBufferSize), found);
+    QCOMPARE(extractAfterMarker(captured, marker.constData(), skip, out, identifierBufferSize),
+             found);
     QCOMPARE(QByteArray(out), text);
     // Untouched past the text (and wholly on failure): the caller's zeros terminate it.
     QCOMPARE(QByteArray(out + text.size(), identifierBufferSize - text.size()),
-        QByteArray(identifierBufferSize - text.size(), '\0'));
+             QByteArray(identifierBufferSize - text.size(), '\0'));
 }
 
 void TestCommandCapture::run_data()
@@ -102,8 +102,8 @@ void TestCommandCapture::run_data()
     QTest::addColumn<bool>("found");
     QTest::addColumn<QByteArray>("text");
 
-    QTest::newRow("veskar-hwid") << QStringList { VESKAR_BIN_DIR "/veskar-hwid", "csproduct", "get",
-        "UUID" } << true << uuid;
+    QTest::newRow("veskar-hwid")
+        << QStringList{VESKAR_BIN_DIR "/veskar-hwid", "csproduct", "get", "UUID"} << true << uuid;
     QTest::newRow("value after a pause")
         << shell("printf 'UUID  \\r\\r\\n12'; sleep 0.5; printf '34  \\r\\r\\n'") << true
         << QByteArray("1234");
@@ -116,8 +116,9 @@ void TestCommandCapture::run_data()
     QTest::newRow("endless output")
         << shell("printf 'UUID  \\r\\r\\n'; exec yes") << false << QByteArray();
     QTest::newRow("no marker") << shell("echo 'Invalid class'") << false << QByteArray();
-    QTest::newRow("not runnable") << QStringList { "/nonexistent/veskar-hwid", "csproduct", "get",
-        "UUID" } << false << QByteArray();
+    QTest::newRow("not runnable")
+        << QStringList{"/nonexistent/veskar-hwid", "csproduct", "get", "UUID"} << false
+        << QByteArray();
 }
 
 void TestCommandCapture::run()

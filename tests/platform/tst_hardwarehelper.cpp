@@ -25,8 +25,8 @@ private:
 namespace {
 
 const QString helper = QStringLiteral(VESKAR_BIN_DIR "/veskar-hwid");
-const QStringList uuidQuery = { "csproduct", "get", "UUID" };
-const QStringList processorQuery = { "cpu", "get", "processorid" };
+const QStringList uuidQuery = {"csproduct", "get", "UUID"};
+const QStringList processorQuery = {"cpu", "get", "processorid"};
 const QByteArray machineId = "3d1219c7c4c5404aaa1f6d2a48adfda4\n";
 const QByteArray missing = "<missing>";
 
@@ -48,8 +48,8 @@ Run runHelper(const QStringList &arguments, const QProcessEnvironment &environme
     process.setProcessEnvironment(environment);
     process.start(helper, arguments);
     if (!process.waitForFinished(5000))
-        return { -1, {}, {} };
-    return { process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError() };
+        return {-1, {}, {}};
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
 } // namespace
@@ -83,8 +83,8 @@ void TestHardwareHelper::output_data()
     QTest::newRow("dmi uuid, uppercased")
         << uuidQuery << QByteArray("4c4c4544-0042-3510-8052-b4c04f4e3332\n") << machineId
         << uuidHeading38 + wmicLine("4C4C4544-0042-3510-8052-B4C04F4E3332", 38);
-    QTest::newRow("dmi unreadable, machine id")
-        << uuidQuery << missing << machineId << uuidHeading38 + fromMachineId;
+    QTest::newRow("dmi unreadable, machine id") << uuidQuery << missing << machineId
+                                                << uuidHeading38 + fromMachineId;
     QTest::newRow("dmi garbage, machine id")
         << uuidQuery << QByteArray("Not Settable\n") << machineId << uuidHeading38 + fromMachineId;
     QTest::newRow("dmi binary, machine id") << uuidQuery << QByteArray("\x01\xff\x00zz", 5)
@@ -93,13 +93,13 @@ void TestHardwareHelper::output_data()
     QTest::newRow("machine id garbage")
         << uuidQuery << missing << QByteArray("3d1219c7c4c5404aaa1f6d2a48adfdaZ\n")
         << wmicLine("UUID", 6);
-    QTest::newRow("machine id too short")
-        << uuidQuery << missing << QByteArray("3d1219c7\n") << wmicLine("UUID", 6);
+    QTest::newRow("machine id too short") << uuidQuery << missing << QByteArray("3d1219c7\n")
+                                          << wmicLine("UUID", 6);
     QTest::newRow("processor from machine id")
         << processorQuery << missing << machineId
         << wmicLine("ProcessorId", 18) + wmicLine("3D1219C7C4C5404A", 18);
-    QTest::newRow("processor without source")
-        << processorQuery << missing << missing << wmicLine("ProcessorId", 13);
+    QTest::newRow("processor without source") << processorQuery << missing << missing
+                                              << wmicLine("ProcessorId", 13);
 }
 
 void TestHardwareHelper::output()
@@ -125,7 +125,7 @@ void TestHardwareHelper::processorFromCpuid()
 #endif
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("VESKAR_HWID_MACHINE_ID", m_dir.filePath("nothing"));
-    const Run run = runHelper({ "CPU", "GET", "ProcessorId" }, environment);
+    const Run run = runHelper({"CPU", "GET", "ProcessorId"}, environment);
     QCOMPARE(run.exitCode, 0);
     const QRegularExpression shape("\\AProcessorId {7}\r\r\n[0-9A-F]{16}  \r\r\n\\z");
     QVERIFY2(shape.match(QString::fromLatin1(run.out)).hasMatch(), run.out.constData());
@@ -135,8 +135,8 @@ void TestHardwareHelper::badArguments_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::newRow("none") << QStringList();
-    QTest::newRow("other property") << QStringList { "cpu", "get", "name" };
-    QTest::newRow("extra argument") << QStringList { "csproduct", "get", "UUID", "/value" };
+    QTest::newRow("other property") << QStringList{"cpu", "get", "name"};
+    QTest::newRow("extra argument") << QStringList{"csproduct", "get", "UUID", "/value"};
 }
 
 void TestHardwareHelper::badArguments()

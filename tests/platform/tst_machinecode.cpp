@@ -69,8 +69,8 @@ void TestMachineCode::fixedSources_data()
     const QByteArray dmi = "4c4c4544-0042-3510-8052-b4c04f4e3332\n";
     const QByteArray machine = "3d1219c7c4c5404aaa1f6d2a48adfda4\n";
     // Pinned: a changed salt or message layout would give every café a new machine code.
-    QTest::newRow("both identifiers")
-        << dmi << machine << QByteArray("DCCBDE2262DF6DDD4FD3DC723B53E9CD");
+    QTest::newRow("both identifiers") << dmi << machine
+                                      << QByteArray("DCCBDE2262DF6DDD4FD3DC723B53E9CD");
     QTest::newRow("no uuid") << missing << missing << QByteArray();
     QTest::newRow("no processor id") << dmi << missing << QByteArray();
 }

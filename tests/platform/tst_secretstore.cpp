@@ -120,14 +120,14 @@ void TestSecretStore::keyFileIsPrivateAndKept()
     const QByteArray stored = store->protect(token);
     QFile key(keyFile());
     QCOMPARE(key.permissions() & ~(QFile::ReadUser | QFile::WriteUser),
-        QFile::ReadOwner | QFile::WriteOwner);
+             QFile::ReadOwner | QFile::WriteOwner);
     QCOMPARE(key.size(), 32);
     QVERIFY(key.open(QIODevice::ReadOnly));
     const QByteArray keyBytes = key.readAll();
     QVERIFY(!createSecretStore(keyDirectory())->protect("other").isEmpty());
     QVERIFY(key.seek(0));
     QCOMPARE(key.readAll(), keyBytes);
-    QCOMPARE(QDir(keyDirectory()).entryList(QDir::Files), QStringList { "secret.key" });
+    QCOMPARE(QDir(keyDirectory()).entryList(QDir::Files), QStringList{"secret.key"});
 }
 
 void TestSecretStore::damagedKeyFile_data()
@@ -168,8 +168,8 @@ void TestSecretStore::damagedKeyFile()
 void TestSecretStore::defaultKeyDirectory()
 {
     QStandardPaths::setTestModeEnabled(true); // keeps the user's own configuration out of it
-    const QString directory
-        = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/veskar";
+    const QString directory =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/veskar";
     const bool existed = QFile::exists(directory + "/secret.key");
     auto store = createSecretStore();
     QCOMPARE(store->unprotect(store->protect(token)), token);

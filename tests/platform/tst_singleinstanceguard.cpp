@@ -34,7 +34,7 @@ void TestSingleInstanceGuard::init()
 std::unique_ptr<QProcess> TestSingleInstanceGuard::startHolder(QByteArray *said)
 {
     auto holder = std::make_unique<QProcess>();
-    holder->start(QCoreApplication::applicationDirPath() + "/veskar-guard-holder", { m_key });
+    holder->start(QCoreApplication::applicationDirPath() + "/veskar-guard-holder", {m_key});
     holder->waitForReadyRead(5000);
     const QByteArray line = holder->readLine().trimmed();
     if (said)

@@ -5,11 +5,11 @@
 #include "tests/support/StdoutCapture.h"
 #include "tests/support/TestHttpServer.h"
 
-#include <QJsonDocument>
-#include <QJsonParseError>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QJsonDocument>
+#include <QJsonParseError>
 #include <QTest>
 
 using serviceRequest::FormMethod;
@@ -34,7 +34,8 @@ private slots:
 
 private:
     // Waits for the reply of the one request sent through `manager`, then runs `handle` on it.
-    template <typename Handler> void onlyReply(QNetworkAccessManager &manager, Handler handle);
+    template <typename Handler>
+    void onlyReply(QNetworkAccessManager &manager, Handler handle);
 };
 
 template <typename Handler>
@@ -53,9 +54,9 @@ void TestServiceAccess::getAddressIsSentAsAssembled_data()
     QTest::addColumn<QByteArray>("query");
     QTest::addColumn<QByteArray>("target");
     QTest::newRow("values verbatim, + / = kept")
-        << QByteArray("?token=ab+c/d=&machine=0123456789ABCDEF0123456789ABCDEF&hash=00FF")
-        << QByteArray("/getclientinfo?token=ab+c/d=&machine=0123456789ABCDEF0123456789ABCDEF"
-                      "&hash=00FF");
+            << QByteArray("?token=ab+c/d=&machine=0123456789ABCDEF0123456789ABCDEF&hash=00FF")
+            << QByteArray("/getclientinfo?token=ab+c/d=&machine=0123456789ABCDEF0123456789ABCDEF"
+                          "&hash=00FF");
     QTest::newRow("empty value") << QByteArray("?captchaid=")
                                  << QByteArray("/getclientinfo?captchaid=");
     // GBK bytes (张) are read as GBK, so the address carries the character, sent as UTF-8.
@@ -86,13 +87,13 @@ void TestServiceAccess::formBodyAndContentType_data()
     QTest::addColumn<QString>("photo");
     QTest::addColumn<QByteArray>("body");
     QTest::newRow("PUT, Chinese name as UTF-8, Base64 + / =")
-        << FormMethod::Put << QStringLiteral("张三") << QStringLiteral("ab+c/d==")
-        << QByteArray("&name=%E5%BC%A0%E4%B8%89&zp2=ab%2Bc%2Fd%3D%3D");
+            << FormMethod::Put << QStringLiteral("张三") << QStringLiteral("ab+c/d==")
+            << QByteArray("&name=%E5%BC%A0%E4%B8%89&zp2=ab%2Bc%2Fd%3D%3D");
     QTest::newRow("POST, unreserved kept, space and colon encoded")
-        << FormMethod::Post << QStringLiteral("a-b._~Z9") << QStringLiteral("08:05 x")
-        << QByteArray("&name=a-b._~Z9&zp2=08%3A05%20x");
+            << FormMethod::Post << QStringLiteral("a-b._~Z9") << QStringLiteral("08:05 x")
+            << QByteArray("&name=a-b._~Z9&zp2=08%3A05%20x");
     QTest::newRow("empty values keep their keys")
-        << FormMethod::Put << QString() << QString() << QByteArray("&name=&zp2=");
+            << FormMethod::Put << QString() << QString() << QByteArray("&name=&zp2=");
 }
 
 void TestServiceAccess::formBodyAndContentType()
@@ -105,7 +106,8 @@ void TestServiceAccess::formBodyAndContentType()
     serverBaseUrl = server.baseUrl();
     QNetworkAccessManager manager;
     serviceRequest::sendForm(manager, method, endpoint::checkWithHandle,
-        "&name=" + serviceRequest::formValue(name) + "&zp2=" + serviceRequest::formValue(photo));
+                             "&name=" + serviceRequest::formValue(name)
+                                     + "&zp2=" + serviceRequest::formValue(photo));
     QVERIFY(server.waitFor(endpoint::checkWithHandle, 1));
     const RecordedRequest request = server.requests().first();
     QCOMPARE(request.method, QByteArray(method == FormMethod::Post ? "POST" : "PUT"));
@@ -124,38 +126,42 @@ void TestServiceAccess::envelopeSteps_data()
     QTest::addColumn<int>("flag");
     using F = ReplyEnvelope::Flag;
     const QByteArrayList none;
-    const QByteArrayList noPath { "path is empty" };
-    const QByteArrayList noFlag { "flag is empty" };
-    for (const char *notJson : { "", "<html>busy</html>", "{\"path\":" }) {
+    const QByteArrayList noPath{"path is empty"};
+    const QByteArrayList noFlag{"flag is empty"};
+    for (const char *notJson : {"", "<html>busy</html>", "{\"path\":"}) {
         QJsonParseError error;
         QJsonDocument::fromJson(notJson, &error);
         QTest::addRow("not JSON: '%s'", notJson)
-            << notJson << F::Required
-            << QByteArrayList { "json parse error", error.errorString().toUtf8() } << false << ""
-            << 0;
+                << notJson << F::Required
+                << QByteArrayList{"json parse error", error.errorString().toUtf8()} << false << ""
+                << 0;
     }
     QTest::newRow("empty object") << "{}" << F::NotRequired << noPath << false << "" << 0;
     QTest::newRow("path null") << R"({"path":null,"flag":1})" << F::Required << noPath << false
                                << "" << 0;
     QTest::newRow("JSON array") << "[1]" << F::NotRequired << noPath << false << "" << 0;
-    QTest::newRow("no flag where required") << R"({"path":"/getclientinfo"})" << F::Required
-                                            << noFlag << false << "/getclientinfo" << 0;
+    QTest::newRow("no flag where required")
+            << R"({"path":"/getclientinfo"})" << F::Required << noFlag << false
+            << "/getclientinfo" << 0;
     QTest::newRow("flag null where required")
-        << R"({"path":"/checkclientqrcode","flag":null})" << F::Required << noFlag << false
-        << "/checkclientqrcode" << 0;
-    QTest::newRow("no flag, not required") << R"({"path":"/getcaptcha","errCode":200})"
-                                           << F::NotRequired << none << true << "/getcaptcha" << 0;
-    QTest::newRow("flag read as int") << R"({"path":"/checkclientqrcode","flag":2})" << F::Required
-                                      << none << true << "/checkclientqrcode" << 2;
+            << R"({"path":"/checkclientqrcode","flag":null})" << F::Required << noFlag << false
+            << "/checkclientqrcode" << 0;
+    QTest::newRow("no flag, not required")
+            << R"({"path":"/getcaptcha","errCode":200})" << F::NotRequired << none << true
+            << "/getcaptcha" << 0;
+    QTest::newRow("flag read as int") << R"({"path":"/checkclientqrcode","flag":2})"
+                                      << F::Required << none << true << "/checkclientqrcode"
+                                      << 2;
     QTest::newRow("flag not a number reads 0")
-        << R"({"path":"/clientrecord","flag":"2"})" << F::Required << none << true
-        << "/clientrecord" << 0;
+            << R"({"path":"/clientrecord","flag":"2"})" << F::Required << none << true
+            << "/clientrecord" << 0;
     // Kept as sent, so the windows' exact comparison does not match it.
-    QTest::newRow("path in other case kept")
-        << R"({"path":"/GetClientInfo","flag":0})" << F::Required << none << true
-        << "/GetClientInfo" << 0;
-    QTest::newRow("Chinese member text") << QStringLiteral(R"({"path":"/x","msg":"验证码错误"})")
-                                         << F::NotRequired << none << true << "/x" << 0;
+    QTest::newRow("path in other case kept") << R"({"path":"/GetClientInfo","flag":0})"
+                                             << F::Required << none << true << "/GetClientInfo"
+                                             << 0;
+    QTest::newRow("Chinese member text")
+            << QStringLiteral(R"({"path":"/x","msg":"验证码错误"})") << F::NotRequired << none
+            << true << "/x" << 0;
 }
 
 void TestServiceAccess::envelopeSteps()
@@ -183,8 +189,8 @@ void TestServiceAccess::takeWritesLabelLineAndDeletesReply()
 {
     TestHttpServer server;
     serverBaseUrl = server.baseUrl();
-    const QByteArray body
-        = QStringLiteral(R"({"path":"/getclientinfo","flag":0,"data":"网吧"})").toUtf8();
+    const QByteArray body = QStringLiteral(R"({"path":"/getclientinfo","flag":0,"data":"网吧"})")
+                                    .toUtf8();
     server.queueReply(endpoint::getClientInfo, body);
     QNetworkAccessManager manager;
     serviceRequest::get(manager, endpoint::getClientInfo, "?token=t");
@@ -195,7 +201,7 @@ void TestServiceAccess::takeWritesLabelLineAndDeletesReply()
         taken = reply;
         envelope = ReplyEnvelope::take(reply, "encodedString=", ReplyEnvelope::Flag::Required);
     });
-    QCOMPARE(out.lines(), QByteArrayList { "encodedString=" + body });
+    QCOMPARE(out.lines(), QByteArrayList{"encodedString=" + body});
     QVERIFY(envelope.ok);
     QCOMPARE(envelope.string("data"), QStringLiteral("网吧"));
     QTRY_VERIFY(taken.isNull());

@@ -16,8 +16,8 @@ public:
     StdoutCapture(const StdoutCapture &) = delete;
     StdoutCapture &operator=(const StdoutCapture &) = delete;
 
-    QByteArray text() const; // everything written since construction
-    QList<QByteArray> lines() const; // split at "\n", the final empty piece dropped
+    QByteArray text() const;             // everything written since construction
+    QList<QByteArray> lines() const;     // split at "\n", the final empty piece dropped
 
 private:
     QTemporaryFile file;

@@ -19,8 +19,8 @@ bool takeRequest(QByteArray &buffer, RecordedRequest &request)
     for (int i = 1; i < lines.size(); ++i) {
         const int colon = lines[i].indexOf(':');
         if (colon > 0)
-            request.headers.insert(
-                lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+            request.headers.insert(lines[i].left(colon).trimmed().toLower(),
+                                   lines[i].mid(colon + 1).trimmed());
     }
     const int length = request.header("content-length").toInt();
     const int bodyStart = headerEnd + 4;
@@ -120,7 +120,7 @@ void TestHttpServer::answer(QTcpSocket *socket, const RecordedRequest &request)
     QQueue<QByteArray> &bodies = queued[request.path()];
     const QByteArray body = bodies.isEmpty() ? defaultReply : bodies.dequeue();
     socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\n"
-                  "Content-Length: "
-        + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                  "Content-Length: " + QByteArray::number(body.size())
+                  + "\r\nConnection: close\r\n\r\n" + body);
     socket->disconnectFromHost();
 }

@@ -51,8 +51,8 @@ struct Tally
     std::atomic<int> running { 0 };
 };
 
-void client(const QUrl &base, const std::string &body, qint64 deadlineMs,
-    const QElapsedTimer &clock, Tally &tally)
+void client(const QUrl &base, const std::string &body, qint64 deadlineMs, const QElapsedTimer &clock,
+            Tally &tally)
 {
     httplib::Client http(base.host().toStdString(), base.port());
     http.set_keep_alive(true);
@@ -106,8 +106,7 @@ int main(int argc, char *argv[])
     std::vector<std::thread> threads;
     tally.running = clientCount;
     for (int i = 0; i < clientCount; ++i)
-        threads.emplace_back(
-            client, base, std::cref(wire), durationMs, std::cref(clock), std::ref(tally));
+        threads.emplace_back(client, base, std::cref(wire), durationMs, std::cref(clock), std::ref(tally));
     // Keep reading the service's log lines meanwhile: a full pipe would stall the service.
     while (tally.running > 0) {
         service.output();
@@ -118,10 +117,10 @@ int main(int argc, char *argv[])
     const double elapsed = clock.elapsed() / 1000.0;
 
     std::printf("photos: card %d bytes, live %d bytes; request body %d bytes\n", card.size(),
-        live.size(), body.size());
+                live.size(), body.size());
     std::printf("clients %d, %.1f s: %d verifications passed, %d failed\n", clientCount, elapsed,
-        tally.passed.load(), tally.failed.load());
+                tally.passed.load(), tally.failed.load());
     std::printf("%.1f verifications per second, %.1f MB/s of request bodies\n",
-        tally.passed / elapsed, tally.passed * double(body.size()) / elapsed / 1e6);
+                tally.passed / elapsed, tally.passed * double(body.size()) / elapsed / 1e6);
     return tally.failed == 0 ? 0 : 1;
 }
