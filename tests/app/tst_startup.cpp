@@ -135,14 +135,17 @@ QProcessEnvironment TestStartup::startDisplay()
     xdotool = QStandardPaths::findExecutable("xdotool");
     if (xvfb.isEmpty() || xdotool.isEmpty())
         return {};
-    const QString display = QStringLiteral(":%1").arg(90 + QCoreApplication::applicationPid() % 500);
+    // Xvfb picks a free display itself and names it on the given descriptor.
     xserver = std::make_unique<QProcess>();
-    xserver->start(xvfb, {display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    xserver->start(xvfb, {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
     if (!xserver->waitForStarted())
         return {};
-    QDeadlineTimer deadline(10000);
-    while (!QFile::exists("/tmp/.X11-unix/X" + display.mid(1)) && !deadline.hasExpired())
-        QTest::qWait(50);
+    QByteArray number;
+    while (!number.endsWith('\n') && xserver->waitForReadyRead(10000))
+        number += xserver->readAllStandardOutput();
+    if (number.trimmed().isEmpty())
+        return {};
+    const QString display = ":" + QString::fromLatin1(number.trimmed());
 
     QProcessEnvironment env = environment();
     env.insert("DISPLAY", display);
