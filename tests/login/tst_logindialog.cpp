@@ -103,6 +103,7 @@ private:
     bool waitReplies(int total);
     void fill(const QString &account, const QString &password, const QString &imageCode);
     void requestSmsCode(const QByteArray &replyBody);
+    void logInAccepted(const QString &token);
     int countdownTimer() const;
     QLineEdit *edit(const char *name) const { return dialog->findChild<QLineEdit *>(name); }
     QPushButton *button(const char *name) const { return dialog->findChild<QPushButton *>(name); }
@@ -174,6 +175,18 @@ void TestLoginDialog::requestSmsCode(const QByteArray &replyBody)
     const int before = replies;
     QTest::mouseClick(button("pushButton_getcode"), Qt::LeftButton);
     QVERIFY(waitReplies(before + 1));
+}
+
+// The whole login up to a "/clientauth" reply that accepts it, with `token` from the SMS step.
+void TestLoginDialog::logInAccepted(const QString &token)
+{
+    openDialog();
+    fill("desk", "pw", "c1");
+    requestSmsCode(reply("/sendverifycode", 200, token));
+    typeText(edit("lineEdit_phone_code"), "1234");
+    server->queueReply("/auth/clientauth", reply("/clientauth", 200, "other"));
+    QTest::mouseClick(button("pushButton_login"), Qt::LeftButton);
+    QVERIFY(waitReplies(3));
 }
 
 int TestLoginDialog::countdownTimer() const
@@ -498,13 +511,7 @@ void TestLoginDialog::successWritesUserIniAndCloses()
 {
     const QString token = QStringLiteral("tok-8f3a+/=");
     StdoutCapture out;
-    openDialog();
-    fill("desk", "pw", "c1");
-    requestSmsCode(reply("/sendverifycode", 200, token));
-    typeText(edit("lineEdit_phone_code"), "1234");
-    server->queueReply("/auth/clientauth", reply("/clientauth", 200, "other"));
-    QTest::mouseClick(button("pushButton_login"), Qt::LeftButton);
-    QVERIFY(waitReplies(3));
+    logInAccepted(token);
     QCOMPARE(dialog->resultCode, 200);
     QVERIFY(!dialog->isVisible());
 
@@ -532,13 +539,7 @@ void TestLoginDialog::unprotectableTokenIsNotWritten()
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker.fileName()));
-    openDialog();
-    fill("desk", "pw", "c1");
-    requestSmsCode(reply("/sendverifycode", 200, "t1"));
-    typeText(edit("lineEdit_phone_code"), "1234");
-    server->queueReply("/auth/clientauth", reply("/clientauth", 200, ""));
-    QTest::mouseClick(button("pushButton_login"), Qt::LeftButton);
-    QVERIFY(waitReplies(3));
+    logInAccepted("t1");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome.path()));
     QCOMPARE(answerer->take(), QStringList{"登录信息保存失败，请检查用户配置目录权限"});
     QVERIFY(!QFile::exists("user.ini"));
@@ -549,13 +550,7 @@ void TestLoginDialog::unprotectableTokenIsNotWritten()
 void TestLoginDialog::unwritableUserIniKeepsDialogOpen()
 {
     QVERIFY(QDir().mkdir("user.ini"));
-    openDialog();
-    fill("desk", "pw", "c1");
-    requestSmsCode(reply("/sendverifycode", 200, "t1"));
-    typeText(edit("lineEdit_phone_code"), "1234");
-    server->queueReply("/auth/clientauth", reply("/clientauth", 200, ""));
-    QTest::mouseClick(button("pushButton_login"), Qt::LeftButton);
-    QVERIFY(waitReplies(3));
+    logInAccepted("t1");
     QCOMPARE(answerer->take(), QStringList{"登录信息保存失败，请检查工作目录权限"});
     QCOMPARE(dialog->resultCode, 0);
     QVERIFY(dialog->isVisible());
