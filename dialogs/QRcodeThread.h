@@ -1,0 +1,33 @@
+#ifndef VESKAR_QRCODETHREAD_H
+#define VESKAR_QRCODETHREAD_H
+
+#include <QImage>
+#include <QString>
+#include <QThread>
+
+// Renders one text into a QR picture of a fixed pixel size on a worker thread and emits it once.
+// Used as a local of the function that wants the picture: constructed, connected, started and
+// left to the destructor, which waits for the worker, so the GUI thread blocks for one encode and
+// paint. Each object renders once; a new code takes a new object.
+class QRcodeThread : public QThread
+{
+    Q_OBJECT
+
+public:
+    QRcodeThread(QString text, int width, int height);
+    ~QRcodeThread() override;
+
+signals:
+    void SetQrImage(QImage image);
+
+protected:
+    void run() override;
+
+private:
+    // Set before start() and only read afterwards, so the worker needs no lock.
+    const QString text;
+    const int width;
+    const int height;
+};
+
+#endif // VESKAR_QRCODETHREAD_H
