@@ -2,6 +2,7 @@
 #define VESKAR_QRCODETHREAD_H
 
 #include <QImage>
+#include <QLabel>
 #include <QString>
 #include <QThread>
 
@@ -29,5 +30,16 @@ private:
     const int width;
     const int height;
 };
+
+// The calling order every window uses: a picture the size of `label` less its 4-pixel border on
+// each side, rendered by a local thread whose destructor waits for it, and delivered to the
+// receiver's set_qr_image(QImage) through the event loop.
+template <typename Receiver>
+void renderQrCode(const QString &text, const QLabel &label, Receiver *receiver)
+{
+    QRcodeThread thread(text, label.width() - 8, label.height() - 8);
+    QObject::connect(&thread, &QRcodeThread::SetQrImage, receiver, &Receiver::set_qr_image);
+    thread.start(QThread::InheritPriority);
+}
 
 #endif // VESKAR_QRCODETHREAD_H

@@ -49,8 +49,9 @@ private slots:
     void linesOfOneRender();
 
 private:
-    // Renders as the windows do: a local thread, auto connection, left to the destructor, then
-    // the queued picture delivered by the event loop.
+    // Renders as the windows do, for a label 8 pixels larger than the picture: a local thread,
+    // auto connection, left to the destructor, then the queued picture delivered by the event
+    // loop.
     void render(const QString &text, int width, int height);
 
     QList<QImage> received;
@@ -58,11 +59,9 @@ private:
 
 void TestQRcodeThread::render(const QString &text, int width, int height)
 {
-    {
-        QRcodeThread thread(text, width, height);
-        connect(&thread, &QRcodeThread::SetQrImage, this, &TestQRcodeThread::set_qr_image);
-        thread.start(QThread::InheritPriority);
-    }
+    QLabel label;
+    label.resize(width + 8, height + 8);
+    renderQrCode(text, label, this);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
 }
