@@ -4,6 +4,8 @@
 
 #include "app/ConsoleLine.h"
 #include "app/ProcessValues.h"
+#include "capture/QGaLiveDialog.h"
+#include "capture/QLiveDialog.h"
 #include "service/ReplyEnvelope.h"
 
 #include <QMouseEvent>
@@ -26,6 +28,10 @@ Veskar::Veskar(const char *machineCode, QWidget *parent)
 
     networkManager = new QNetworkAccessManager(this);
     connect(networkManager, &QNetworkAccessManager::finished, this, &Veskar::oneProcessFinished);
+
+    liveDialog = std::make_unique<QLiveDialog>(nullptr);
+    if (modelWzytj == 1)
+        gaLiveDialog = std::make_unique<QGaLiveDialog>(nullptr);
 
     consoleLine("", serverBaseUrl);
     consoleLine("wzytj=", qint64(modelWzytj));
