@@ -9,6 +9,8 @@
 #include "mainwindow/ProgramFingerprint.h"
 #include "mainwindow/QrAccount.h"
 #include "service/Endpoints.h"
+#include "capture/QGaLiveDialog.h"
+#include "capture/QLiveDialog.h"
 #include "service/ReplyEnvelope.h"
 #include "service/ServiceRequest.h"
 
@@ -38,6 +40,10 @@ Veskar::Veskar(const char *machineCode, QWidget *parent)
     showQrCodeWaiting();
     requestQrCode(1);
     sendStartupRequest();
+
+    liveDialog = std::make_unique<QLiveDialog>(nullptr);
+    if (modelWzytj == 1)
+        gaLiveDialog = std::make_unique<QGaLiveDialog>(nullptr);
 
     consoleLine("", serverBaseUrl);
     consoleLine("wzytj=", qint64(modelWzytj));
