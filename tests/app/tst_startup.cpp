@@ -114,13 +114,20 @@ void TestStartup::secondCopyExitsAtOnceAndCrashDoesNotBlock()
     auto first = startClient(env);
     QVERIFY2(waitForOutput(*first, "wzytj=0", 15000), "the first copy did not show its window");
 
-    auto second = startClient(env);
-    QVERIFY(second->waitForFinished(10000));
-    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(second->exitCode(), 0);
-    QVERIFY(second->readAll().isEmpty());
+    // Refused silently, and still so after a temp cleaner emptied the temporary folder.
+    for (bool cleaned : {false, true}) {
+        if (cleaned) {
+            QVERIFY(QDir(dir->filePath("tmp")).removeRecursively());
+            QVERIFY(QDir(dir->path()).mkpath("tmp"));
+        }
+        auto second = startClient(env);
+        QVERIFY(second->waitForFinished(10000));
+        QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second->exitCode(), 0);
+        QVERIFY(second->readAll().isEmpty());
+    }
 
-    first->kill(); // SIGKILL: the guard's segment and lock are left behind
+    first->kill(); // SIGKILL: the guard is freed by the kernel alone
     QVERIFY(first->waitForFinished(5000));
 
     auto third = startClient(env);

@@ -1,6 +1,8 @@
 #include "platform/SingleInstanceGuard.h"
 
+#include <QDir>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -11,16 +13,19 @@ class TestSingleInstanceGuard : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void liveCopyRefusesNextCopy();
     void copyEndedMayRestart_data();
     void copyEndedMayRestart();
     void releasedWhenDestroyed();
+    void tempFolderEmptiedWhileHeld();
 
 private:
     std::unique_ptr<QProcess> startHolder(QByteArray *said = nullptr);
 
     QString m_key;
+    std::unique_ptr<QTemporaryDir> m_tmp;
 };
 
 void TestSingleInstanceGuard::init()
@@ -29,6 +34,14 @@ void TestSingleInstanceGuard::init()
     m_key = QStringLiteral("veskarGuardTest%1_%2")
                 .arg(QCoreApplication::applicationPid())
                 .arg(QString::fromLatin1(QTest::currentTestFunction()));
+}
+
+void TestSingleInstanceGuard::initTestCase()
+{
+    // The temporary folder of this test and of the holders it starts.
+    m_tmp = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_tmp->isValid());
+    qputenv("TMPDIR", QFile::encodeName(m_tmp->path()));
 }
 
 std::unique_ptr<QProcess> TestSingleInstanceGuard::startHolder(QByteArray *said)
@@ -59,7 +72,7 @@ void TestSingleInstanceGuard::copyEndedMayRestart_data()
 {
     QTest::addColumn<bool>("killed");
     QTest::newRow("normal exit") << false;
-    QTest::newRow("killed with SIGKILL") << true; // leaves its segment and lock file behind
+    QTest::newRow("killed with SIGKILL") << true; // frees nothing itself
 }
 
 void TestSingleInstanceGuard::copyEndedMayRestart()
@@ -92,6 +105,23 @@ void TestSingleInstanceGuard::releasedWhenDestroyed()
     QByteArray said;
     auto holder = startHolder(&said);
     QCOMPARE(said, QByteArray("held"));
+    holder->write("\n");
+    QVERIFY(holder->waitForFinished(5000));
+}
+
+// A temp cleaner that empties the folder while a copy runs does not let a second copy in.
+void TestSingleInstanceGuard::tempFolderEmptiedWhileHeld()
+{
+    QByteArray said;
+    auto holder = startHolder(&said);
+    QCOMPARE(said, QByteArray("held"));
+    QVERIFY(QDir(m_tmp->path()).removeRecursively());
+    QVERIFY(QDir().mkpath(m_tmp->path()));
+
+    QVERIFY(SingleInstanceGuard(m_key).anotherCopyRuns());
+    auto second = startHolder(&said);
+    QCOMPARE(said, QByteArray("refused"));
+    QVERIFY(second->waitForFinished(5000));
     holder->write("\n");
     QVERIFY(holder->waitForFinished(5000));
 }
