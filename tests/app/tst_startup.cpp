@@ -201,8 +201,7 @@ void TestStartup::noMachineCodeShowsTheBoxAndEnds()
     QProcessEnvironment env = startDisplay();
     if (env.isEmpty())
         QSKIP("Xvfb and xdotool are needed to answer the message box");
-    // No source of either hardware identifier.
-    env.insert("VESKAR_HWID_DMI_UUID", dir->filePath("missing"));
+    // No machine id, so no system UUID.
     env.insert("VESKAR_HWID_MACHINE_ID", dir->filePath("missing"));
 
     auto client = startClient(env);
