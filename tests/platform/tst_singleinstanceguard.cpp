@@ -15,11 +15,11 @@ class TestSingleInstanceGuard : public QObject
 private slots:
     void initTestCase();
     void init();
+    void liveCopyRefusesNextCopy_data();
     void liveCopyRefusesNextCopy();
     void copyEndedMayRestart_data();
     void copyEndedMayRestart();
     void releasedWhenDestroyed();
-    void tempFolderEmptiedWhileHeld();
 
 private:
     std::unique_ptr<QProcess> startHolder(QByteArray *said = nullptr);
@@ -55,11 +55,23 @@ std::unique_ptr<QProcess> TestSingleInstanceGuard::startHolder(QByteArray *said)
     return holder;
 }
 
+void TestSingleInstanceGuard::liveCopyRefusesNextCopy_data()
+{
+    QTest::addColumn<bool>("cleaned");
+    QTest::newRow("as it is") << false;
+    QTest::newRow("temp folder emptied meanwhile") << true; // by a temp cleaner
+}
+
 void TestSingleInstanceGuard::liveCopyRefusesNextCopy()
 {
+    QFETCH(bool, cleaned);
     QByteArray said;
     auto holder = startHolder(&said);
     QCOMPARE(said, QByteArray("held"));
+    if (cleaned) {
+        QVERIFY(QDir(m_tmp->path()).removeRecursively());
+        QVERIFY(QDir().mkpath(m_tmp->path()));
+    }
     QVERIFY(SingleInstanceGuard(m_key).anotherCopyRuns());
     auto second = startHolder(&said);
     QCOMPARE(said, QByteArray("refused"));
@@ -105,23 +117,6 @@ void TestSingleInstanceGuard::releasedWhenDestroyed()
     QByteArray said;
     auto holder = startHolder(&said);
     QCOMPARE(said, QByteArray("held"));
-    holder->write("\n");
-    QVERIFY(holder->waitForFinished(5000));
-}
-
-// A temp cleaner that empties the folder while a copy runs does not let a second copy in.
-void TestSingleInstanceGuard::tempFolderEmptiedWhileHeld()
-{
-    QByteArray said;
-    auto holder = startHolder(&said);
-    QCOMPARE(said, QByteArray("held"));
-    QVERIFY(QDir(m_tmp->path()).removeRecursively());
-    QVERIFY(QDir().mkpath(m_tmp->path()));
-
-    QVERIFY(SingleInstanceGuard(m_key).anotherCopyRuns());
-    auto second = startHolder(&said);
-    QCOMPARE(said, QByteArray("refused"));
-    QVERIFY(second->waitForFinished(5000));
     holder->write("\n");
     QVERIFY(holder->waitForFinished(5000));
 }
