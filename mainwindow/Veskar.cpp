@@ -4,6 +4,8 @@
 
 #include "app/ConsoleLine.h"
 #include "app/ProcessValues.h"
+#include "dialogs/QAboutDialog.h"
+#include "dialogs/QRecordDialog.h"
 #include "service/ReplyEnvelope.h"
 
 #include <QMouseEvent>
@@ -72,13 +74,21 @@ void Veskar::check_client() { }
 
 void Veskar::handle_check() { }
 
-void Veskar::record() { }
+void Veskar::record()
+{
+    QRecordDialog dialog(machineCode, nullptr);
+    dialog.exec();
+}
 
 void Veskar::appDownload() { }
 
 void Veskar::recharge() { }
 
-void Veskar::about() { }
+void Veskar::about()
+{
+    QAboutDialog dialog(nullptr);
+    dialog.exec();
+}
 
 void Veskar::clearIdentityPanel()
 {
