@@ -9,6 +9,10 @@
 #include "mainwindow/ProgramFingerprint.h"
 #include "mainwindow/QrAccount.h"
 #include "service/Endpoints.h"
+#include "capture/QGaLiveDialog.h"
+#include "capture/QLiveDialog.h"
+#include "dialogs/QAboutDialog.h"
+#include "dialogs/QRecordDialog.h"
 #include "service/ReplyEnvelope.h"
 #include "service/ServiceRequest.h"
 
@@ -38,6 +42,10 @@ Veskar::Veskar(const char *machineCode, QWidget *parent)
     showQrCodeWaiting();
     requestQrCode(1);
     sendStartupRequest();
+
+    liveDialog = std::make_unique<QLiveDialog>(nullptr);
+    if (modelWzytj == 1)
+        gaLiveDialog = std::make_unique<QGaLiveDialog>(nullptr);
 
     consoleLine("", serverBaseUrl);
     consoleLine("wzytj=", qint64(modelWzytj));
@@ -97,13 +105,21 @@ void Veskar::check_client()
 
 void Veskar::handle_check() { }
 
-void Veskar::record() { }
+void Veskar::record()
+{
+    QRecordDialog dialog(machineCode, nullptr);
+    dialog.exec();
+}
 
 void Veskar::appDownload() { }
 
 void Veskar::recharge() { }
 
-void Veskar::about() { }
+void Veskar::about()
+{
+    QAboutDialog dialog(nullptr);
+    dialog.exec();
+}
 
 // The program file's fingerprint lets the service tell which build is running; a file that
 // cannot be read sends nothing.

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+class QGaLiveDialog;
+class QLiveDialog;
 class QNetworkAccessManager;
 class QNetworkReply;
 class ReplyEnvelope;
@@ -61,6 +63,9 @@ private:
     void runVerification(int type, const std::function<bool()> &fill);
     int verifyIdentity(int type, QString *fields);
 
+    // The live capture dialogs live as long as the window, hidden between captures.
+    std::unique_ptr<QLiveDialog> liveDialog;
+    std::unique_ptr<QGaLiveDialog> gaLiveDialog; // only when modelWzytj is 1
     bool dragging = false;
     QPoint dragCurrent;
     QPoint dragLast;
