@@ -5,6 +5,7 @@
 #include "app/ProcessValues.h"
 #include "app/QCheckThread.h"
 #include "app/Settings.h"
+#include "app/TokenKeyCheck.h"
 #include "capture/ReadThread.h"
 #include "login/QLoginDialog.h"
 #include "mainwindow/Veskar.h"
@@ -51,7 +52,7 @@ int main(int argc, char *argv[])
     }
 
     loadServiceSettings();
-    if (loadSettings() < 0 && !logIn(machineCode))
+    if (loadSettings() < 0 && (!tokenKeyReady() || !logIn(machineCode)))
         return 0;
 
     Veskar window(machineCode, nullptr);

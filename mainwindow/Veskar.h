@@ -15,6 +15,7 @@ class QGaLiveDialog;
 class QLiveDialog;
 class QNetworkAccessManager;
 class QNetworkReply;
+class ReplyEnvelope;
 
 namespace Ui {
 class VeskarClass;
@@ -52,6 +53,13 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void sendStartupRequest();
+    void requestQrCode(int type);
+    QByteArray tokenAndMachineQuery() const;
+    void handleCheckReply(const ReplyEnvelope &reply);
+    void handleQrCodeReply(const ReplyEnvelope &reply);
+    void handleClientInfoReply(const ReplyEnvelope &reply);
+    void showQrCodeWaiting();
     void clearIdentityPanel();
     // The bracket every entry point runs a verification in: dropped while one runs, panel cleared
     // before and after an aborted flow. `fill` sets the record members the entry point owns and
