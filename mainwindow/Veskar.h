@@ -1,6 +1,8 @@
 #ifndef VESKAR_VESKAR_H
 #define VESKAR_VESKAR_H
 
+#include "capture/CardRecord.h"
+
 #include <QImage>
 #include <QPoint>
 #include <QString>
@@ -47,6 +49,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    // F5 reads a card once when cards are read on demand.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void sendStartupRequest();
@@ -62,6 +66,7 @@ private:
     // returns false to give up before the flow starts.
     void runVerification(int type, const std::function<bool()> &fill);
     int verifyIdentity(int type, QString *fields);
+    void readCard();
 
     // The live capture dialogs live as long as the window, hidden between captures.
     std::unique_ptr<QLiveDialog> liveDialog;
@@ -78,7 +83,9 @@ private:
     QString currentChecksum;
     int panelTimerId = 0;
     std::unique_ptr<Ui::VeskarClass> ui;
+    int lastF5Stamp = 0; // second of the last accepted F5
     char machineCode[260] = {};
+    CardTextBuffers cardTexts; // filled only by the F5 read
 };
 
 #endif // VESKAR_VESKAR_H
