@@ -4,15 +4,17 @@
 
 #include "app/ConsoleLine.h"
 #include "app/ProcessValues.h"
+#include "capture/QGaLiveDialog.h"
+#include "capture/QLiveDialog.h"
+#include "dialogs/AppDownloadDlg.h"
+#include "dialogs/QAboutDialog.h"
 #include "dialogs/QRcodeThread.h"
+#include "dialogs/QRechargeDialog.h"
+#include "dialogs/QRecordDialog.h"
 #include "dialogs/QrPlaceholder.h"
 #include "mainwindow/ProgramFingerprint.h"
 #include "mainwindow/QrAccount.h"
 #include "service/Endpoints.h"
-#include "capture/QGaLiveDialog.h"
-#include "capture/QLiveDialog.h"
-#include "dialogs/QAboutDialog.h"
-#include "dialogs/QRecordDialog.h"
 #include "service/ReplyEnvelope.h"
 #include "service/ServiceRequest.h"
 
@@ -111,9 +113,20 @@ void Veskar::record()
     dialog.exec();
 }
 
-void Veskar::appDownload() { }
+void Veskar::appDownload()
+{
+    AppDownloadDlg dialog(nullptr);
+    dialog.exec();
+}
 
-void Veskar::recharge() { }
+void Veskar::recharge()
+{
+    // The account arrives with the account-opening QR code; until then there is nothing to pay.
+    if (netbarAccount.isEmpty())
+        return;
+    QRechargeDialog dialog(nullptr);
+    dialog.exec();
+}
 
 void Veskar::about()
 {
