@@ -1,12 +1,15 @@
 #include "app/ProcessValues.h"
 #include "dialogs/QRecordDialog.h"
+#include "mainwindow/Veskar.h"
 #include "service/Endpoints.h"
 #include "service/ServiceRequest.h"
 #include "tests/login/ModalAnswerer.h"
 #include "tests/support/DevService.h"
+#include "tests/support/QrDecoder.h"
 
 #include <QDateEdit>
 #include <QDateTimeEdit>
+#include <QLabel>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,7 +19,10 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTextEdit>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -30,11 +36,32 @@ struct Verification
     QString id;
 };
 
+// Presses a button of the window and, inside the dialog's own event loop, hands the dialog to
+// `look` before closing it with `closeButton`. False when no dialog opened.
+bool openAndLook(Veskar &window, const char *button, const char *closeButton,
+                 const std::function<void(QWidget *)> &look)
+{
+    bool seen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || seen)
+            return;
+        seen = true;
+        QCoreApplication::processEvents(); // the queued QR picture
+        look(modal);
+        QTest::mouseClick(modal->findChild<QPushButton *>(closeButton), Qt::LeftButton);
+    });
+    poll.start(20);
+    QTest::mouseClick(window.findChild<QPushButton *>(button), Qt::LeftButton);
+    return seen;
+}
+
 } // namespace
 
-// The record dialog against the development service, after verifications the service really
-// made and charged for.
-class TestRecordWithDevService : public QObject
+// The dialogs against the development service: the record dialog after verifications the
+// service really made and charged for, the others with what the main window learnt from it.
+class TestDialogsWithDevService : public QObject
 {
     Q_OBJECT
 
@@ -43,6 +70,7 @@ private slots:
     void cleanup();
     void listsTheVerificationsMade();
     void refusalShowsTheServiceMessage();
+    void mainWindowDialogsShowWhatTheServiceSent();
 
 private:
     QJsonObject verify(const Verification &person);
@@ -54,7 +82,7 @@ private:
     ModalAnswerer answerer;
 };
 
-void TestRecordWithDevService::initTestCase()
+void TestDialogsWithDevService::initTestCase()
 {
     QVERIFY(service.start());
     serverBaseUrl = service.baseUrl();
@@ -65,14 +93,14 @@ void TestRecordWithDevService::initTestCase()
     photo = face.readAll().toBase64();
 }
 
-void TestRecordWithDevService::cleanup()
+void TestDialogsWithDevService::cleanup()
 {
     QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
     QVERIFY(answerer.take().isEmpty());
 }
 
 // One manual-entry verification, sent with the client's form recipe; returns the reply.
-QJsonObject TestRecordWithDevService::verify(const Verification &person)
+QJsonObject TestDialogsWithDevService::verify(const Verification &person)
 {
     using serviceRequest::formValue;
     QNetworkAccessManager manager;
@@ -90,7 +118,7 @@ QJsonObject TestRecordWithDevService::verify(const Verification &person)
     return answer;
 }
 
-void TestRecordWithDevService::searchLastHour(QRecordDialog &dialog)
+void TestDialogsWithDevService::searchLastHour(QRecordDialog &dialog)
 {
     const QDateTime now = QDateTime::currentDateTime();
     dialog.findChild<QDateEdit *>("startDate")->setDate(now.addSecs(-3600).date());
@@ -100,7 +128,7 @@ void TestRecordWithDevService::searchLastHour(QRecordDialog &dialog)
     QTest::mouseClick(dialog.findChild<QPushButton *>("pushButton_search"), Qt::LeftButton);
 }
 
-QStringList TestRecordWithDevService::shownRows(const QRecordDialog &dialog) const
+QStringList TestDialogsWithDevService::shownRows(const QRecordDialog &dialog) const
 {
     const QAbstractItemModel *model = dialog.findChild<QTableView *>("tableView_record")->model();
     QStringList rows;
@@ -109,7 +137,7 @@ QStringList TestRecordWithDevService::shownRows(const QRecordDialog &dialog) con
     return rows;
 }
 
-void TestRecordWithDevService::listsTheVerificationsMade()
+void TestDialogsWithDevService::listsTheVerificationsMade()
 {
     // Passed, failed (charged as well) and refused (not charged) verifications.
     QCOMPARE(verify({"张三", "110101199003071233"}).value("errCode").toInt(), 0);
@@ -131,7 +159,7 @@ void TestRecordWithDevService::listsTheVerificationsMade()
              qPrintable(firstTime));
 }
 
-void TestRecordWithDevService::refusalShowsTheServiceMessage()
+void TestDialogsWithDevService::refusalShowsTheServiceMessage()
 {
     QRecordDialog dialog(otherMachine, nullptr);
     dialog.open();
@@ -144,5 +172,30 @@ void TestRecordWithDevService::refusalShowsTheServiceMessage()
     QCOMPARE(dialog.findChild<QLineEdit *>("total")->text(), QString());
 }
 
-QTEST_MAIN(TestRecordWithDevService)
-#include "tst_recordwithdevservice.moc"
+void TestDialogsWithDevService::mainWindowDialogsShowWhatTheServiceSent()
+{
+    paymentPageUrl = "http://pay.example.test";
+    Veskar window(machine, nullptr);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY_WITH_TIMEOUT(netbarCurVersion != 0 && !netbarAccount.isEmpty(), 10000);
+
+    QString version, account, place;
+    QVERIFY(openAndLook(window, "pushButton_3", "pushButton_cancel", [&](QWidget *about) {
+        version = about->findChild<QLabel *>("label_version")->text();
+        account = about->findChild<QLabel *>("label_account")->text();
+        place = about->findChild<QTextEdit *>("textEdit_placename")->toPlainText();
+    }));
+    QCOMPARE(version, QString("10203"));
+    QCOMPARE(account, QString("demo"));
+    QCOMPARE(place, QString("维斯卡网咖（演示店）"));
+
+    QByteArray link;
+    QVERIFY(openAndLook(window, "pushButton_recharge", "pushButton_cancel", [&](QWidget *pay) {
+        link = decodeQr(pay->findChild<QLabel *>("label_qrcode")->pixmap(Qt::ReturnByValue).toImage());
+    }));
+    QCOMPARE(link, QByteArray("http://pay.example.test/pay/money.html?barid=demo"));
+}
+
+QTEST_MAIN(TestDialogsWithDevService)
+#include "tst_dialogswithdevservice.moc"
