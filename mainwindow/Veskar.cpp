@@ -12,7 +12,9 @@
 #include "capture/CardReaderLibrary.h"
 #include "capture/QGaLiveDialog.h"
 #include "capture/QLiveDialog.h"
+#include "dialogs/AppDownloadDlg.h"
 #include "dialogs/QAboutDialog.h"
+#include "dialogs/QRechargeDialog.h"
 #include "dialogs/QRecordDialog.h"
 #include "service/ReplyEnvelope.h"
 #include "service/ServiceRequest.h"
@@ -167,9 +169,20 @@ void Veskar::record()
     dialog.exec();
 }
 
-void Veskar::appDownload() { }
+void Veskar::appDownload()
+{
+    AppDownloadDlg dialog(nullptr);
+    dialog.exec();
+}
 
-void Veskar::recharge() { }
+void Veskar::recharge()
+{
+    // The account arrives with the account-opening QR code; until then there is nothing to pay.
+    if (netbarAccount.isEmpty())
+        return;
+    QRechargeDialog dialog(nullptr);
+    dialog.exec();
+}
 
 void Veskar::about()
 {
