@@ -1,7 +1,6 @@
 #include "capture/camera/CameraBackend.h"
 
 #include "capture/camera/CameraWorker.h"
-#include "capture/camera/FaceCrop.h"
 
 CameraBackend::CameraBackend(QObject *parent)
     : CameraBackend(CameraSettings::fromConfFile(), parent)

@@ -6,7 +6,6 @@ namespace {
 
 constexpr double margin = 0.4;
 constexpr int jpegQuality = 90;
-constexpr int lineLength = 76;
 
 } // namespace
 
@@ -27,17 +26,4 @@ QByteArray faceCropJpeg(const cv::Mat &bgrFrame, const QRect &face)
     if (!cv::imencode(".jpg", bgrFrame(cut), jpeg, { cv::IMWRITE_JPEG_QUALITY, jpegQuality }))
         return {};
     return QByteArray(reinterpret_cast<const char *>(jpeg.data()), int(jpeg.size()));
-}
-
-QString wrappedBase64(const QByteArray &data)
-{
-    const QByteArray text = data.toBase64();
-    QByteArray wrapped;
-    wrapped.reserve(text.size() + text.size() / lineLength * 2 + 2);
-    for (int at = 0; at < text.size(); at += lineLength) {
-        if (at > 0)
-            wrapped += "\r\n";
-        wrapped += text.mid(at, lineLength);
-    }
-    return QString::fromLatin1(wrapped);
 }

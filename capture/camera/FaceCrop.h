@@ -3,7 +3,6 @@
 
 #include <QByteArray>
 #include <QRect>
-#include <QString>
 
 #include <opencv2/core.hpp>
 
@@ -12,7 +11,5 @@
 QRect faceCropArea(const QRect &face, const QSize &frame);
 // That part of the frame as a JPEG file.
 QByteArray faceCropJpeg(const cv::Mat &bgrFrame, const QRect &face);
-// Base64 text wrapped every 76 characters with CR LF, as the vendor control delivers images.
-QString wrappedBase64(const QByteArray &data);
 
 #endif // VESKAR_FACECROP_H

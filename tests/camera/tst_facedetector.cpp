@@ -27,7 +27,6 @@ private slots:
     void missingCascadesAreNamed();
     void cropIsAJpegOfTheFace();
     void cropAreaStaysInsideTheFrame();
-    void base64IsWrappedAt76();
 
 private:
     FaceDetector detector;
@@ -91,20 +90,6 @@ void TestFaceDetector::cropAreaStaysInsideTheFrame()
     const QSize frame(640, 480);
     QCOMPARE(faceCropArea(QRect(200, 150, 100, 100), frame), QRect(160, 110, 180, 180));
     QCOMPARE(faceCropArea(QRect(10, 400, 100, 100), frame), QRect(0, 360, 150, 120));
-}
-
-void TestFaceDetector::base64IsWrappedAt76()
-{
-    QByteArray data(200, '\0');
-    for (int i = 0; i < data.size(); ++i)
-        data[i] = char(i * 7);
-    const QString text = wrappedBase64(data);
-    const QStringList lines = text.split(QStringLiteral("\r\n"));
-    QCOMPARE(lines.size(), 4); // 268 characters
-    for (int i = 0; i < 3; ++i)
-        QCOMPARE(lines.at(i).size(), 76);
-    QCOMPARE(lines.last().size(), 268 - 3 * 76);
-    QCOMPARE(QByteArray::fromBase64(text.toLatin1()), data);
 }
 
 QTEST_GUILESS_MAIN(TestFaceDetector)
