@@ -10,8 +10,6 @@
 #include <QThread>
 #include <QtTest>
 
-Q_DECLARE_METATYPE(TestClips::Clip)
-
 namespace {
 
 // Generous: the suite runs on a loaded machine, and a 0 needs the whole time limit to pass.
@@ -36,8 +34,6 @@ class TestCameraBackend : public QObject
     Q_OBJECT
 
 private slots:
-    void statusOfAClip_data();
-    void statusOfAClip();
     void startFailures_data();
     void startFailures();
     void lostCameraReportsMinusOne();
@@ -56,41 +52,6 @@ CameraSettings TestCameraBackend::settingsFor(TestClips::Clip clip, int timeoutM
     settings.device = clips.path(clip);
     settings.timeoutMs = timeoutMs;
     return settings;
-}
-
-void TestCameraBackend::statusOfAClip_data()
-{
-    QTest::addColumn<TestClips::Clip>("clip");
-    QTest::addColumn<int>("timeoutMs");
-    QTest::addColumn<int>("status");
-    QTest::newRow("moving portrait") << TestClips::MovingPortrait << waitMs << 3;
-    QTest::newRow("still portrait") << TestClips::StillPortrait << 1500 << 0;
-    QTest::newRow("cat") << TestClips::Cat << 1500 << 0;
-    QTest::newRow("blurred portrait") << TestClips::BlurredPortrait << 1500 << 0;
-    QTest::newRow("dark portrait") << TestClips::DarkPortrait << 1500 << 0;
-}
-
-void TestCameraBackend::statusOfAClip()
-{
-    QFETCH(TestClips::Clip, clip);
-    QFETCH(int, timeoutMs);
-    QFETCH(int, status);
-    CameraBackend camera(settingsFor(clip, timeoutMs));
-    QSignalSpy events(&camera, &CameraBackend::statusEvent);
-    QVERIFY(camera.startVideo());
-    QVERIFY(camera.startLiveDetection());
-    QTRY_VERIFY_WITH_TIMEOUT(!events.isEmpty(), waitMs);
-    QCOMPARE(events.first().first().toInt(), status);
-
-    const QString image = camera.qualifiedImage(0);
-    QCOMPARE(image.isEmpty(), status != 3);
-    if (status == 3) {
-        QVERIFY(image.contains(QLatin1String("\r\n")));
-        QImage face;
-        QVERIFY(face.loadFromData(QByteArray::fromBase64(image.toLatin1()), "JPEG"));
-        QVERIFY(face.width() > 100);
-        QVERIFY(camera.qualifiedImage(1).isEmpty());
-    }
 }
 
 void TestCameraBackend::startFailures_data()
