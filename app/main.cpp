@@ -4,6 +4,7 @@
 #include "app/OperatorMessage.h"
 #include "app/QCheckThread.h"
 #include "app/Settings.h"
+#include "app/TokenKeyCheck.h"
 #include "login/QLoginDialog.h"
 #include "mainwindow/Veskar.h"
 #include "platform/CjkFonts.h"
@@ -47,7 +48,7 @@ int main(int argc, char *argv[])
     }
 
     loadServiceSettings();
-    if (loadSettings() < 0 && !logIn(machineCode))
+    if (loadSettings() < 0 && (!tokenKeyReady() || !logIn(machineCode)))
         return 0;
 
     Veskar window(machineCode, nullptr);

@@ -4,8 +4,21 @@
 
 #include "app/ConsoleLine.h"
 #include "app/ProcessValues.h"
+#include "dialogs/QRcodeThread.h"
+#include "dialogs/QrPlaceholder.h"
+#include "mainwindow/ProgramFingerprint.h"
+#include "mainwindow/QrAccount.h"
+#include "service/Endpoints.h"
+#include "capture/QGaLiveDialog.h"
+#include "capture/QLiveDialog.h"
+#include "dialogs/QAboutDialog.h"
+#include "dialogs/QRecordDialog.h"
 #include "service/ReplyEnvelope.h"
+#include "service/ServiceRequest.h"
 
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonParseError>
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -26,6 +39,13 @@ Veskar::Veskar(const char *machineCode, QWidget *parent)
 
     networkManager = new QNetworkAccessManager(this);
     connect(networkManager, &QNetworkAccessManager::finished, this, &Veskar::oneProcessFinished);
+    showQrCodeWaiting();
+    requestQrCode(1);
+    sendStartupRequest();
+
+    liveDialog = std::make_unique<QLiveDialog>(nullptr);
+    if (modelWzytj == 1)
+        gaLiveDialog = std::make_unique<QGaLiveDialog>(nullptr);
 
     consoleLine("", serverBaseUrl);
     consoleLine("wzytj=", qint64(modelWzytj));
@@ -34,18 +54,28 @@ Veskar::Veskar(const char *machineCode, QWidget *parent)
 
 Veskar::~Veskar() = default;
 
-void Veskar::change_qrcode() { }
+void Veskar::change_qrcode()
+{
+    requestQrCode(2);
+}
 
 void Veskar::oneProcessFinished(QNetworkReply *reply)
 {
     const ReplyEnvelope envelope
         = ReplyEnvelope::take(reply, "encodedString=", ReplyEnvelope::Flag::Required);
-    Q_UNUSED(envelope) // the window's own paths are dispatched here as they are added
+    if (!envelope.ok)
+        return;
+    if (envelope.path == QLatin1String(endpoint::checkClientQrCode))
+        handleCheckReply(envelope);
+    else if (envelope.path == QLatin1String(endpoint::getClientQrCode))
+        handleQrCodeReply(envelope);
+    else if (envelope.path == QLatin1String(endpoint::getClientInfo))
+        handleClientInfoReply(envelope);
 }
 
 void Veskar::set_qr_image(QImage image)
 {
-    Q_UNUSED(image)
+    ui->label_qrcode->setPixmap(QPixmap::fromImage(image));
 }
 
 void Veskar::update_info(QString s1, QString s2, QString s3, QString s4, QString s5, QString s6,
@@ -68,17 +98,117 @@ void Veskar::update_info(QString s1, QString s2, QString s3, QString s4, QString
     });
 }
 
-void Veskar::check_client() { }
+void Veskar::check_client()
+{
+    serviceRequest::get(*networkManager, endpoint::checkClientQrCode, tokenAndMachineQuery());
+}
 
 void Veskar::handle_check() { }
 
-void Veskar::record() { }
+void Veskar::record()
+{
+    QRecordDialog dialog(machineCode, nullptr);
+    dialog.exec();
+}
 
 void Veskar::appDownload() { }
 
 void Veskar::recharge() { }
 
-void Veskar::about() { }
+void Veskar::about()
+{
+    QAboutDialog dialog(nullptr);
+    dialog.exec();
+}
+
+// The program file's fingerprint lets the service tell which build is running; a file that
+// cannot be read sends nothing.
+void Veskar::sendStartupRequest()
+{
+    const QByteArray hash = programFingerprint(QCoreApplication::applicationFilePath());
+    if (hash.isEmpty())
+        return;
+    consoleLine("hash=", hash);
+    serviceRequest::get(
+        *networkManager, endpoint::getClientInfo, tokenAndMachineQuery() + "&hash=" + hash);
+}
+
+// 1 asks for the current code (at start), 2 for a new one (the operator's button).
+void Veskar::requestQrCode(int type)
+{
+    if (type != 1 && type != 2)
+        return;
+    serviceRequest::get(*networkManager, endpoint::getClientQrCode,
+        "?token=" + netbarToken + "&typ=" + QByteArray::number(type)
+            + "&machine=" + QByteArray(machineCode));
+}
+
+QByteArray Veskar::tokenAndMachineQuery() const
+{
+    return "?token=" + netbarToken + "&machine=" + QByteArray(machineCode);
+}
+
+// Points (flag 1) or a customer who opened an account by QR code (flag 2), unless refused.
+void Veskar::handleCheckReply(const ReplyEnvelope &reply)
+{
+    if (reply.number("errCode") != endpoint::serviceSuccessCode) {
+        ui->textEdit->append(reply.string("message"));
+        return;
+    }
+    if (reply.flag == 1) {
+        const int money = reply.number("money");
+        consoleLine("money=", qint64(money));
+        ui->label_money->setText(QString::number(money));
+    } else if (reply.flag == 2) {
+        runVerification(3, [&] {
+            const QString idNumber = reply.string("idcard");
+            const QString name = reply.string("name");
+            consoleLine("idcard=", idNumber);
+            consoleLine("name=", name);
+            currentName = name;
+            currentIdNumber = idNumber;
+            currentPhoto = reply.string("photo");
+            currentChecksum = reply.string("checksum");
+            return true;
+        });
+    }
+}
+
+// A text of the wrong shape changes nothing: the previous code and account stay.
+void Veskar::handleQrCodeReply(const ReplyEnvelope &reply)
+{
+    const QString text = reply.string("data");
+    const std::optional<QString> account = accountOfQrText(text);
+    if (!account)
+        return;
+    netbarAccount = account->toLocal8Bit();
+    renderQrCode(text, *ui->label_qrcode, this);
+}
+
+// "data" is a JSON text of its own; its "accountinfo" feeds the about dialog.
+void Veskar::handleClientInfoReply(const ReplyEnvelope &reply)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(reply.string("data").toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        consoleLine("json parse error1");
+        consoleLine("", error.errorString());
+        return;
+    }
+    const QJsonObject info = document.object().value(QLatin1String("accountinfo")).toObject();
+    const QString placeName = info.value(QLatin1String("placeName")).toString();
+    consoleLine("placeName=", placeName);
+    netbarCurVersion = info.value(QLatin1String("curVersion")).toInt();
+    consoleLine("curVersion=", qint64(netbarCurVersion));
+    netbarPlaceName = placeName.toUtf8();
+}
+
+// Until the first code is rendered the label must not look like a code to scan.
+void Veskar::showQrCodeWaiting()
+{
+    const int border = 8;
+    ui->label_qrcode->setPixmap(qrWaitingPicture(ui->label_qrcode->size() - QSize(border, border)));
+}
 
 void Veskar::clearIdentityPanel()
 {

@@ -9,8 +9,11 @@
 #include <functional>
 #include <memory>
 
+class QGaLiveDialog;
+class QLiveDialog;
 class QNetworkAccessManager;
 class QNetworkReply;
+class ReplyEnvelope;
 
 namespace Ui {
 class VeskarClass;
@@ -46,6 +49,13 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
+    void sendStartupRequest();
+    void requestQrCode(int type);
+    QByteArray tokenAndMachineQuery() const;
+    void handleCheckReply(const ReplyEnvelope &reply);
+    void handleQrCodeReply(const ReplyEnvelope &reply);
+    void handleClientInfoReply(const ReplyEnvelope &reply);
+    void showQrCodeWaiting();
     void clearIdentityPanel();
     // The bracket every entry point runs a verification in: dropped while one runs, panel cleared
     // before and after an aborted flow. `fill` sets the record members the entry point owns and
@@ -53,6 +63,9 @@ private:
     void runVerification(int type, const std::function<bool()> &fill);
     int verifyIdentity(int type, QString *fields);
 
+    // The live capture dialogs live as long as the window, hidden between captures.
+    std::unique_ptr<QLiveDialog> liveDialog;
+    std::unique_ptr<QGaLiveDialog> gaLiveDialog; // only when modelWzytj is 1
     bool dragging = false;
     QPoint dragCurrent;
     QPoint dragLast;

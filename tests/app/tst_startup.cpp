@@ -19,7 +19,8 @@ private slots:
     void cleanup();
     void secondCopyExitsAtOnceAndCrashDoesNotBlock();
     void closingTheWindowEndsTheProcessAndReleasesTheGuard();
-    void noMachineCodeShowsTheBoxAndEnds();
+    void boxBeforeAnyWindowEnds_data();
+    void boxBeforeAnyWindowEnds();
 
 private:
     std::unique_ptr<QProcess> startClient(const QProcessEnvironment &env);
@@ -114,13 +115,20 @@ void TestStartup::secondCopyExitsAtOnceAndCrashDoesNotBlock()
     auto first = startClient(env);
     QVERIFY2(waitForOutput(*first, "wzytj=0", 15000), "the first copy did not show its window");
 
-    auto second = startClient(env);
-    QVERIFY(second->waitForFinished(10000));
-    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(second->exitCode(), 0);
-    QVERIFY(second->readAll().isEmpty());
+    // Refused silently, and still so after a temp cleaner emptied the temporary folder.
+    for (bool cleaned : {false, true}) {
+        if (cleaned) {
+            QVERIFY(QDir(dir->filePath("tmp")).removeRecursively());
+            QVERIFY(QDir(dir->path()).mkpath("tmp"));
+        }
+        auto second = startClient(env);
+        QVERIFY(second->waitForFinished(10000));
+        QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second->exitCode(), 0);
+        QVERIFY(second->readAll().isEmpty());
+    }
 
-    first->kill(); // SIGKILL: the guard's segment and lock are left behind
+    first->kill(); // SIGKILL: the guard is freed by the kernel alone
     QVERIFY(first->waitForFinished(5000));
 
     auto third = startClient(env);
@@ -189,19 +197,36 @@ void TestStartup::closingTheWindowEndsTheProcessAndReleasesTheGuard()
     next->waitForFinished(5000);
 }
 
-void TestStartup::noMachineCodeShowsTheBoxAndEnds()
+void TestStartup::boxBeforeAnyWindowEnds_data()
 {
+    QTest::addColumn<QString>("trouble");
+    QTest::addColumn<QByteArray>("said");
+    QTest::newRow("no machine code") << "machine" << QByteArray("get machine code error");
+    // Told before the login dialog opens, not after the operator spent an SMS code on it.
+    QTest::newRow("token key cannot be made") << "key" << QByteArray("token key not writable=");
+}
+
+void TestStartup::boxBeforeAnyWindowEnds()
+{
+    QFETCH(QString, trouble);
+    QFETCH(QByteArray, said);
     QProcessEnvironment env = startDisplay();
     if (env.isEmpty())
         QSKIP("Xvfb and xdotool are needed to answer the message box");
-    // No source of either hardware identifier.
-    env.insert("VESKAR_HWID_DMI_UUID", dir->filePath("missing"));
-    env.insert("VESKAR_HWID_MACHINE_ID", dir->filePath("missing"));
+    if (trouble == "machine") {
+        // No machine id, so no system UUID.
+        env.insert("VESKAR_HWID_MACHINE_ID", dir->filePath("missing"));
+    } else {
+        // No stored token, and a configuration folder below a plain file: no key can be made.
+        QVERIFY(QFile::remove(dir->filePath("user.ini")));
+        env.insert("XDG_CONFIG_HOME", dir->filePath("conf.ini") + "/config");
+    }
 
     auto client = startClient(env);
-    QVERIFY(waitForOutput(*client, "get machine code error", 15000));
+    QVERIFY(waitForOutput(*client, said, 15000));
     const QString box = findWindow(env, "^提示$");
     QVERIFY2(!box.isEmpty(), "no information box");
+    QVERIFY(runTool(env, xdotool, {"search", "--name", "^QLoginDialog$"}).isEmpty());
     runTool(env, xdotool, {"key", "--window", box, "Return"});
     QVERIFY(client->waitForFinished(6000));
     QCOMPARE(client->exitCode(), 0);
