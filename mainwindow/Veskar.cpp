@@ -9,9 +9,12 @@
 #include "mainwindow/ProgramFingerprint.h"
 #include "mainwindow/QrAccount.h"
 #include "service/Endpoints.h"
+#include "capture/CardReaderLibrary.h"
 #include "capture/QGaLiveDialog.h"
 #include "capture/QLiveDialog.h"
+#include "dialogs/AppDownloadDlg.h"
 #include "dialogs/QAboutDialog.h"
+#include "dialogs/QRechargeDialog.h"
 #include "dialogs/QRecordDialog.h"
 #include "service/ReplyEnvelope.h"
 #include "service/ServiceRequest.h"
@@ -28,6 +31,7 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -89,6 +93,7 @@ Veskar::Veskar(const char *machineCode, QWidget *parent)
     liveDialog = std::make_unique<QLiveDialog>(nullptr);
     if (modelWzytj == 1)
         gaLiveDialog = std::make_unique<QGaLiveDialog>(nullptr);
+    lastF5Stamp = 0;
 
     consoleLine("", serverBaseUrl);
     consoleLine("wzytj=", qint64(modelWzytj));
@@ -164,9 +169,20 @@ void Veskar::record()
     dialog.exec();
 }
 
-void Veskar::appDownload() { }
+void Veskar::appDownload()
+{
+    AppDownloadDlg dialog(nullptr);
+    dialog.exec();
+}
 
-void Veskar::recharge() { }
+void Veskar::recharge()
+{
+    // The account arrives with the account-opening QR code; until then there is nothing to pay.
+    if (netbarAccount.isEmpty())
+        return;
+    QRechargeDialog dialog(nullptr);
+    dialog.exec();
+}
 
 void Veskar::about()
 {
@@ -460,4 +476,30 @@ void Veskar::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton)
         dragging = false;
     event->ignore();
+}
+
+// Presses less than two seconds apart and the repeats of a held key are ignored; every other key
+// is dropped.
+void Veskar::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_F5 || modelShoudongduka != 1 || event->isAutoRepeat())
+        return;
+    const int now = int(QDateTime::currentDateTime().toSecsSinceEpoch());
+    consoleLine("currentStamp - timestamp=", qint64(now - lastF5Stamp));
+    if (now - lastF5Stamp <= 1)
+        return;
+    lastF5Stamp = now;
+    consoleLine("F5");
+    const CardReaderLibrary &reader = CardReaderLibrary::configured();
+    if (!reader.openPort())
+        return;
+    readCard();
+    reader.closePort();
+}
+
+void Veskar::readCard()
+{
+    CardRecord record;
+    if (CardReaderLibrary::configured().readCard(cardTexts, &record))
+        record.passTo([this](const auto &...fields) { update_info(fields...); });
 }

@@ -1,6 +1,7 @@
 #ifndef VESKAR_VESKAR_H
 #define VESKAR_VESKAR_H
 
+#include "capture/CardRecord.h"
 #include "verify/UploadFields.h"
 
 #include <QImage>
@@ -50,6 +51,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    // F5 reads a card once when cards are read on demand.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void sendStartupRequest();
@@ -65,6 +68,7 @@ private:
     // returns false to give up before the flow starts.
     void runVerification(int type, const std::function<bool()> &fill);
     int verifyIdentity(int type, QString *fields);
+    void readCard();
     // The steps of verifyIdentity: the photos of each type up to the upload (false when the
     // live capture failed), the upload, and what the verdict leads to.
     bool obtainPhotos(int type, QString *fields);
@@ -100,7 +104,9 @@ private:
     } writtenPhotos;
     int panelTimerId = 0;
     std::unique_ptr<Ui::VeskarClass> ui;
+    int lastF5Stamp = 0; // second of the last accepted F5
     char machineCode[260] = {};
+    CardTextBuffers cardTexts; // filled only by the F5 read
 };
 
 #endif // VESKAR_VESKAR_H
