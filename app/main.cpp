@@ -10,6 +10,7 @@
 #include "login/QLoginDialog.h"
 #include "mainwindow/Veskar.h"
 #include "platform/CjkFonts.h"
+#include "platform/MetricFonts.h"
 #include "platform/SingleInstanceGuard.h"
 
 #include <QApplication>
@@ -41,6 +42,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/client_images/images/logo.png")));
     installCjkFontSubstitutions();
+    installMetricFontSubstitutions();
     qInstallMessageHandler(logMessageHandler);
 
     char machineCode[260] = {};
