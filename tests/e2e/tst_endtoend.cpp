@@ -38,8 +38,10 @@ private:
     void writeConf();
     QString mainWindow() const;
     QPoint centre(const QString &form, const QString &widget) const;
-    // The screen, saved as <name>.png, and the part `window` covers saved as <name>-window.png.
-    QImage shot(const QString &name, const QString &window = QString());
+    // The screen, saved as <name>.png, and the window's painted part (the form's "widget",
+    // inside its translucent margin) as <name>-window.png.
+    QImage shot(const QString &name, const QString &window = QString(),
+                const QString &form = QString());
     // The QR code shown in `label` of `form` in `window`, read from the screen; empty until one
     // decodes within the time given.
     QByteArray shownQrCode(const QString &window, const QString &form, const QString &label,
@@ -114,11 +116,16 @@ QPoint TestEndToEnd::centre(const QString &form, const QString &widget) const
     return rect.center();
 }
 
-QImage TestEndToEnd::shot(const QString &name, const QString &window)
+QImage TestEndToEnd::shot(const QString &name, const QString &window, const QString &form)
 {
     const QImage screen = m_x->screenshot(m_shots + "/" + name + ".png");
-    if (!window.isEmpty())
-        screen.copy(m_x->windowRect(window)).save(m_shots + "/" + name + "-window.png");
+    if (window.isEmpty())
+        return screen;
+    QRect area = m_x->windowRect(window);
+    const QRect painted = formWidgetRect(form, "widget");
+    if (!painted.isNull())
+        area = painted.translated(area.topLeft());
+    screen.copy(area).save(m_shots + "/" + name + "-window.png");
     return screen;
 }
 
@@ -158,7 +165,7 @@ void TestEndToEnd::logInThroughTheDialog()
          QThread::msleep(200))
         captcha = m_service->admin("GET", "/dev/captcha").toObject()["answer"].toString();
     QVERIFY(!captcha.isEmpty());
-    shot("login", login);
+    shot("login", login, loginForm);
 
     m_x->clickAndType(login, centre(loginForm, "lineEdit_account"), "demo");
     m_x->clickAndType(login, centre(loginForm, "lineEdit_password"), "demo1234");
@@ -170,7 +177,7 @@ void TestEndToEnd::logInThroughTheDialog()
         sms = m_service->lastSmsCode("demo");
     QVERIFY2(!sms.isEmpty(), m_client->output().constData());
     m_x->clickAndType(login, centre(loginForm, "lineEdit_phone_code"), sms);
-    shot("login-filled", login);
+    shot("login-filled", login, loginForm);
     m_x->click(login, centre(loginForm, "pushButton_login"));
 
     QVERIFY2(!m_x->waitForWindow("^Veskar$").isEmpty(), m_client->output().constData());
@@ -189,7 +196,7 @@ void TestEndToEnd::mainWindowShowsQrCodeAndPoints()
     m_qrText = shownQrCode(window, mainForm, "label_qrcode");
     QVERIFY2(QRegularExpression("^VSK\\w+,demo-\\w+$").match(m_qrText).hasMatch(),
              m_qrText.constData());
-    shot("main-window", window);
+    shot("main-window", window, mainForm);
 }
 
 void TestEndToEnd::newQrCodeOnRequest()
@@ -209,7 +216,7 @@ void TestEndToEnd::recordQueryShowsTheDeductions()
     m_x->click(dialog, centre(recordForm, "pushButton_search"));
     QTRY_VERIFY_WITH_TIMEOUT(!requestsTo("/clientrecord").isEmpty(), 30000);
     QThread::msleep(500); // the reply drawn into the table
-    shot("record-query", dialog);
+    shot("record-query", dialog, recordForm);
     m_x->click(dialog, centre(recordForm, "pushButton_closel"));
     QVERIFY(m_x->waitForNoWindow("^QRecordDialog$"));
 }
@@ -220,7 +227,7 @@ void TestEndToEnd::aboutDialog()
     const QString dialog = m_x->waitForWindow("^QAboutDialog$");
     QVERIFY(!dialog.isEmpty());
     QThread::msleep(300);
-    shot("about", dialog);
+    shot("about", dialog, aboutForm);
     m_x->click(dialog, centre(aboutForm, "pushButton_cancel"));
     QVERIFY(m_x->waitForNoWindow("^QAboutDialog$"));
 }
