@@ -1,9 +1,13 @@
+#include "tests/support/TestHttpServer.h"
+
+#include <QCryptographicHash>
 #include "tests/support/FormGeometry.h"
 #include "tests/support/XDisplay.h"
-
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -22,6 +26,7 @@ private slots:
     void cleanup();
     void secondCopyExitsAtOnceAndCrashDoesNotBlock();
     void closingTheWindowEndsTheProcessAndReleasesTheGuard();
+    void asksTheServiceAtStartThenChecksEveryTwoSeconds();
     void boxBeforeAnyWindowEnds_data();
     void boxBeforeAnyWindowEnds();
 
@@ -154,6 +159,47 @@ void TestStartup::closingTheWindowEndsTheProcessAndReleasesTheGuard()
     QVERIFY2(waitForOutput(*next, "wzytj=0", 15000), "a copy after a normal exit was refused");
     next->kill();
     next->waitForFinished(5000);
+}
+
+void TestStartup::asksTheServiceAtStartThenChecksEveryTwoSeconds()
+{
+    TestHttpServer server;
+    QFile conf(dir->filePath("conf.ini"));
+    QVERIFY(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    conf.write("[service]\nbaseurl=" + server.baseUrl() + "\n");
+    conf.close();
+    QFile program(VESKAR_BIN_DIR "/veskar");
+    QVERIFY(program.open(QIODevice::ReadOnly));
+    const QByteArray md5 =
+            QCryptographicHash::hash(program.readAll(), QCryptographicHash::Md5).toHex().toUpper();
+
+    auto client = startClient(environment());
+    QVERIFY(server.waitFor("/getclientinfo", 1, 15000));
+    QVERIFY(server.waitFor("/getclientqrcode", 1, 15000));
+    // The window's first requests go out just after the check thread has started.
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+
+    const QRegularExpression info("^/getclientinfo\\?token=LEGACY-TOKEN&machine=([0-9A-F]{32})"
+                                  "&hash=" + QRegularExpression::escape(md5) + "$");
+    const auto match = info.match(server.requestsTo("/getclientinfo").first().target);
+    QVERIFY2(match.hasMatch(), server.requestsTo("/getclientinfo").first().target);
+    const QByteArray machine = match.captured(1).toLatin1();
+    QCOMPARE(server.requestsTo("/getclientqrcode").first().target,
+             "/getclientqrcode?token=LEGACY-TOKEN&typ=1&machine=" + machine);
+
+    QTest::qWait(1000);
+    QCOMPARE(server.count("/checkclientqrcode"), 0);
+    // A check can come late on a loaded machine, never early: the third one not before 6 s
+    // after the thread started, and one at a time.
+    QVERIFY(server.waitFor("/checkclientqrcode", 3, 20000));
+    QVERIFY2(sinceStart.elapsed() >= 5000, "checks come faster than every 2 seconds");
+    QCOMPARE(server.count("/checkclientqrcode"), 3);
+    for (const RecordedRequest &check : server.requestsTo("/checkclientqrcode"))
+        QCOMPARE(check.target, "/checkclientqrcode?token=LEGACY-TOKEN&machine=" + machine);
+
+    client->kill();
+    client->waitForFinished(5000);
 }
 
 void TestStartup::boxBeforeAnyWindowEnds_data()
