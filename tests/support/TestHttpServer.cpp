@@ -119,8 +119,10 @@ void TestHttpServer::answer(QTcpSocket *socket, const RecordedRequest &request)
 {
     QQueue<QByteArray> &bodies = queued[request.path()];
     const QByteArray body = bodies.isEmpty() ? defaultReply : bodies.dequeue();
+    const QByteArray length =
+            lengthDeclared ? "Content-Length: " + QByteArray::number(body.size()) + "\r\n"
+                           : QByteArray();
     socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\n"
-                  "Content-Length: " + QByteArray::number(body.size())
-                  + "\r\nConnection: close\r\n\r\n" + body);
+                  + length + "Connection: close\r\n\r\n" + body);
     socket->disconnectFromHost();
 }
