@@ -1,19 +1,21 @@
 #ifndef VESKAR_QCHECKTHREAD_H
 #define VESKAR_QCHECKTHREAD_H
 
+#include <QMutex>
 #include <QThread>
+#include <QWaitCondition>
 
-#include <atomic>
+#include <chrono>
 
-// The client's clock for polling the service: emits CheckClient() every 2 seconds. It does no
-// work of its own; the main window sends the request on the GUI thread.
+// The client's clock for polling the service: emits CheckClient() every interval (2 seconds in
+// the client). It does no work of its own; the main window sends the request on the GUI thread.
 class QCheckThread : public QThread
 {
     Q_OBJECT
 
 public:
-    QCheckThread();
-    // Asks the loop to stop and waits for it: at most one interval.
+    explicit QCheckThread(std::chrono::milliseconds interval = std::chrono::seconds(2));
+    // Wakes the loop and waits for it to end: no further CheckClient() is emitted.
     ~QCheckThread() override;
 
 signals:
@@ -23,7 +25,13 @@ protected:
     void run() override;
 
 private:
-    std::atomic_bool stopRequested { false };
+    // Sleeps one interval unless a stop is requested; true when the thread is to end.
+    bool sleepUntilStopped();
+
+    const std::chrono::milliseconds interval;
+    QMutex mutex;
+    QWaitCondition stopped;
+    bool stopRequested = false; // guarded by mutex
 };
 
 #endif // VESKAR_QCHECKTHREAD_H

@@ -19,6 +19,23 @@ public:
     // A value without the mark is from an earlier installation and is returned unchanged. A marked
     // value that does not decrypt (other user, damaged key or text) gives an empty result.
     virtual QByteArray unprotect(const QByteArray &stored) = 0;
+
+    enum class KeyState {
+        Ready,
+        Unreadable, // the key file exists but cannot be read (permissions); left as it is
+        NotWritable, // no key could be made
+    };
+    struct KeyCheck
+    {
+        KeyState state;
+        QString keyFile;
+        QString movedAside; // where a file that could not be a key went; empty if none did
+    };
+
+    // Makes sure protect() will find a key, before anything depends on it: creates a missing key;
+    // moves a file that cannot be a key (wrong size, zeros, not a file) aside, kept, and makes a
+    // new one. Tokens stored with a damaged key were lost with it, so a new key loses nothing.
+    virtual KeyCheck prepareKey() = 0;
 };
 
 // The store of this platform, keeping its key in `keyDirectory` (created when missing). The

@@ -1,27 +1,54 @@
 #include "platform/SingleInstanceGuard.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 
-SingleInstanceGuard::SingleInstanceGuard(const QString &key)
-    : m_lock(QDir::tempPath() + QLatin1Char('/') + key + QStringLiteral(".lock"))
-    , m_memory(key)
+#include <cerrno>
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+// "veskar/<key>/<hash of the temporary folder>", bounded whatever the folder's length.
+QByteArray abstractName(const QString &key)
 {
-    // Only a holder that no longer runs makes the lock stale, never its age.
-    m_lock.setStaleLockTime(0);
+    const QByteArray folder = QDir::tempPath().toUtf8();
+    return "veskar/" + key.toUtf8().left(48) + '/'
+        + QCryptographicHash::hash(folder, QCryptographicHash::Sha1).toHex().left(16);
+}
+
+} // namespace
+
+SingleInstanceGuard::SingleInstanceGuard(const QString &key)
+    : m_key(key)
+{
+}
+
+SingleInstanceGuard::~SingleInstanceGuard()
+{
+    if (m_socket >= 0)
+        ::close(m_socket);
 }
 
 bool SingleInstanceGuard::anotherCopyRuns()
 {
-    const bool locked = m_lock.tryLock(0);
-    if (!locked && m_lock.error() == QLockFile::LockFailedError)
-        return true;
-    if (m_memory.attach(QSharedMemory::ReadWrite)) {
-        // Without the lock (temporary folder not writable) the segment is all there is to go by.
-        if (!locked)
-            return true;
-        // Left by a copy that ended without freeing it; the last detach removes it.
-        m_memory.detach();
-    }
-    m_memory.create(1, QSharedMemory::ReadWrite);
-    return false;
+    // Not inherited by the helpers the client starts, which would otherwise hold the guard on.
+    m_socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_socket < 0)
+        return false;
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = abstractName(m_key);
+    // sun_path[0] stays zero: the name lives in the abstract namespace.
+    std::memcpy(address.sun_path + 1, name.constData(), size_t(name.size()));
+    const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(name.size()));
+    if (::bind(m_socket, reinterpret_cast<const sockaddr *>(&address), length) == 0)
+        return false;
+    const bool taken = errno == EADDRINUSE;
+    ::close(m_socket);
+    m_socket = -1;
+    return taken;
 }

@@ -33,14 +33,10 @@ ReplyEnvelope ReplyEnvelope::parse(const QString &text, Flag flagRule)
 {
     ReplyEnvelope envelope;
     envelope.text = text;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError) {
-        consoleLine("json parse error");
-        consoleLine("", error.errorString());
+    const std::optional<QJsonDocument> document = parseDocument(text);
+    if (!document)
         return envelope;
-    }
-    envelope.object = document.object();
+    envelope.object = document->object();
     const QJsonValue path = envelope.object.value(QLatin1String("path"));
     if (isAbsent(path)) {
         consoleLine("path is empty");
@@ -57,6 +53,18 @@ ReplyEnvelope ReplyEnvelope::parse(const QString &text, Flag flagRule)
     }
     envelope.ok = true;
     return envelope;
+}
+
+std::optional<QJsonDocument> ReplyEnvelope::parseDocument(const QString &text)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        consoleLine("json parse error");
+        consoleLine("", error.errorString());
+        return std::nullopt;
+    }
+    return document;
 }
 
 ReplyEnvelope ReplyEnvelope::take(QNetworkReply *reply, const char *label, Flag flagRule)

@@ -1,8 +1,11 @@
 #ifndef VESKAR_REPLYENVELOPE_H
 #define VESKAR_REPLYENVELOPE_H
 
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
+
+#include <optional>
 
 class QNetworkReply;
 
@@ -30,6 +33,10 @@ public:
     // "path is empty" when "path" is missing or null, with Flag::Required "flag is empty" when
     // "flag" is missing or null.
     static ReplyEnvelope parse(const QString &text, Flag flagRule);
+
+    // Parses JSON text, also a JSON text carried inside a member; "json parse error" and the
+    // parser's text when it is not JSON.
+    static std::optional<QJsonDocument> parseDocument(const QString &text);
 
     // takeText, then parse.
     static ReplyEnvelope take(QNetworkReply *reply, const char *label, Flag flagRule);

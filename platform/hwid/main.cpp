@@ -1,15 +1,18 @@
 // veskar-hwid: prints the hardware identifiers of this computer in the layout of wmic, so the
 // client reads them the way it reads wmic on Windows:
 //
-//   veskar-hwid csproduct get UUID      the system product UUID
+//   veskar-hwid csproduct get UUID      the system UUID, from /etc/machine-id
 //   veskar-hwid cpu get processorid     the processor identifier
 //
 // A heading line padded with blanks, then one value line per item, each ended by CR CR LF. A
 // missing or unusable source gives the heading alone.
 //
-// For tests the sources can be replaced: VESKAR_HWID_DMI_UUID and VESKAR_HWID_MACHINE_ID name
-// other files, and VESKAR_HWID_CPUID=0 makes the processor identifier come from the machine id
-// as on computers without CPUID.
+// The UUID is the machine id for every user: the DMI product UUID is readable by root alone, so
+// it would give root and an operator account two machine codes on one computer.
+//
+// For tests the sources can be replaced: VESKAR_HWID_MACHINE_ID names another file, and
+// VESKAR_HWID_CPUID=0 makes the processor identifier come from the machine id as on computers
+// without CPUID.
 
 #if defined(__i386__) || defined(__x86_64__)
 #include <cpuid.h>
@@ -63,19 +66,6 @@ bool isHexDigits(const std::string &text)
         text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
 }
 
-bool isUuid(const std::string &text)
-{
-    if (text.size() != 36)
-        return false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const bool dashPlace = i == 8 || i == 13 || i == 18 || i == 23;
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (dashPlace ? c != '-' : std::isxdigit(c) == 0)
-            return false;
-    }
-    return true;
-}
-
 // The machine id as 32 uppercase hexadecimal digits.
 std::optional<std::string> machineId()
 {
@@ -86,12 +76,9 @@ std::optional<std::string> machineId()
     return upper(id);
 }
 
+// The machine id written as an 8-4-4-4-12 UUID.
 Values systemUuid()
 {
-    const std::string dmi
-        = readIdentifierFile(sourcePath("VESKAR_HWID_DMI_UUID", "/sys/class/dmi/id/product_uuid"));
-    if (isUuid(dmi))
-        return { upper(dmi) };
     const std::optional<std::string> id = machineId();
     if (!id)
         return {};

@@ -1,5 +1,6 @@
 #include "platform/linux/SecretStoreLinux.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +11,8 @@
 #include <cryptopp/filters.h>
 #include <cryptopp/gcm.h>
 #include <cryptopp/osrng.h>
+
+#include <cstdio>
 
 #include <unistd.h>
 
@@ -61,6 +64,12 @@ QByteArray decrypt(const QByteArray &key, const QByteArray &nonce, const QByteAr
     }
 }
 
+// 32 bytes, not all zero: a file zeroed by a crash of the file system is no key.
+bool isKey(const QByteArray &data)
+{
+    return data.size() == keySize && data.count('\0') != keySize;
+}
+
 } // namespace
 
 SecretStoreLinux::SecretStoreLinux(const QString &keyDirectory)
@@ -91,11 +100,34 @@ QByteArray SecretStoreLinux::unprotect(const QByteArray &stored)
     return decrypt(key, sealed.left(nonceSize), sealed.mid(nonceSize));
 }
 
-QByteArray SecretStoreLinux::keyForProtect() const
+SecretStore::KeyCheck SecretStoreLinux::prepareKey()
 {
-    if (!QFileInfo::exists(m_keyPath) && !createKey() && !QFileInfo::exists(m_keyPath))
-        return QByteArray();
-    return readKey();
+    KeyCheck check { KeyState::Ready, m_keyPath, QString() };
+    switch (inspectKeyFile()) {
+    case KeyFile::Good:
+        return check;
+    case KeyFile::Unreadable:
+        check.state = KeyState::Unreadable;
+        return check;
+    case KeyFile::Damaged:
+        check.movedAside = moveKeyAside();
+        if (check.movedAside.isEmpty()) {
+            check.state = KeyState::NotWritable;
+            return check;
+        }
+        break;
+    case KeyFile::Missing:
+        break;
+    }
+    // Another copy may have made the key meanwhile; that one is as good.
+    if (!createKey() && inspectKeyFile() != KeyFile::Good)
+        check.state = KeyState::NotWritable;
+    return check;
+}
+
+QByteArray SecretStoreLinux::keyForProtect()
+{
+    return prepareKey().state == KeyState::Ready ? readKey() : QByteArray();
 }
 
 QByteArray SecretStoreLinux::readKey() const
@@ -104,7 +136,33 @@ QByteArray SecretStoreLinux::readKey() const
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     const QByteArray key = file.read(keySize + 1);
-    return key.size() == keySize ? key : QByteArray();
+    return isKey(key) ? key : QByteArray();
+}
+
+SecretStoreLinux::KeyFile SecretStoreLinux::inspectKeyFile() const
+{
+    const QFileInfo info(m_keyPath);
+    if (!info.exists() && !info.isSymLink())
+        return KeyFile::Missing;
+    if (!info.isFile())
+        return KeyFile::Damaged;
+    QFile file(m_keyPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return KeyFile::Unreadable;
+    return isKey(file.read(keySize + 1)) ? KeyFile::Good : KeyFile::Damaged;
+}
+
+// "secret.key.damaged-<time>", never over an earlier one. Empty when it cannot be moved.
+QString SecretStoreLinux::moveKeyAside() const
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = m_keyPath + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFileInfo(target).exists() || QFileInfo(target).isSymLink(); ++n)
+        target = m_keyPath + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
+    // rename(2) moves a directory or a link as it is, which QFile does not.
+    if (std::rename(QFile::encodeName(m_keyPath), QFile::encodeName(target)) != 0)
+        return QString();
+    return target;
 }
 
 // Written under a temporary name (created 0600) and renamed, so the key file is never visible

@@ -14,12 +14,16 @@ public:
 
     QByteArray protect(const QByteArray &plain) override;
     QByteArray unprotect(const QByteArray &stored) override;
+    KeyCheck prepareKey() override;
 
 private:
-    // The key, created on first use. Empty when an existing key file cannot be read or is not a
-    // key: it is then left as it is, since replacing it would lose every token stored with it.
-    QByteArray keyForProtect() const;
+    enum class KeyFile { Missing, Good, Damaged, Unreadable };
+
+    // The key, made ready first. Empty when no key can be read or made.
+    QByteArray keyForProtect();
     QByteArray readKey() const;
+    KeyFile inspectKeyFile() const;
+    QString moveKeyAside() const;
     bool createKey() const;
 
     QString m_keyDirectory;

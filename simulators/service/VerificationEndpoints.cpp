@@ -54,9 +54,9 @@ bool VerificationEndpoints::nameFailsVerdict(const QString &name)
     return name.contains(QStringLiteral("不通过"));
 }
 
-QString VerificationEndpoints::verdictData(Kind kind, bool passed)
+QString VerificationEndpoints::verdictData(bool cardPhotoCompared, bool passed)
 {
-    return QLatin1String(kind == Kind::Card ? "0" : "X") + QLatin1String(passed ? "0XX" : "1XX");
+    return QLatin1String(cardPhotoCompared ? "0" : "X") + QLatin1String(passed ? "0XX" : "1XX");
 }
 
 std::optional<VerificationEndpoints::Subject> VerificationEndpoints::subject(
@@ -84,11 +84,15 @@ std::optional<VerificationEndpoints::Subject> VerificationEndpoints::subject(
         refuse(exchange, Envelope::InvalidField, QStringLiteral("身份证号码不正确"));
         return std::nullopt;
     }
-    if (kind == Kind::Card && !PhotoData::decodePicture(fields.bytes("zp1"))) {
+    // An empty zp1 is the client's "no card photo" (its alternative capture sends one): only the
+    // face is compared then.
+    const bool cardPhotoCompared = kind == Kind::Card && !fields.bytes("zp1").isEmpty();
+    if (cardPhotoCompared && !PhotoData::decodePicture(fields.bytes("zp1"))) {
         refuse(exchange, Envelope::InvalidField, QStringLiteral("证件照片无效，请重新读卡"));
         return std::nullopt;
     }
-    return Subject { fields.value("name").trimmed(), fields.value("id"), QString() };
+    return Subject { fields.value("name").trimmed(), fields.value("id"), QString(),
+        cardPhotoCompared };
 }
 
 void VerificationEndpoints::verify(HttpExchange &exchange, Kind kind)
@@ -121,7 +125,8 @@ void VerificationEndpoints::verify(HttpExchange &exchange, Kind kind)
             QStringLiteral("客户信息已失效，请让客户重新扫码"));
         return;
     }
-    QJsonObject reply = Envelope::success(exchange.path(), verdictData(kind, passed));
+    QJsonObject reply = Envelope::success(
+        exchange.path(), verdictData(person->cardPhotoCompared, passed));
     reply["money"] = charge.balance;
     exchange.reply(reply);
 }

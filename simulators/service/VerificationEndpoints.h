@@ -25,9 +25,9 @@ public:
     void install(httplib::Server &server);
 
     static bool nameFailsVerdict(const QString &name);
-    // "data" of a verdict: the first character judges the card photo (X: none was sent), the
-    // second the face comparison; the client takes "00XX" and "X0XX" as a pass.
-    static QString verdictData(Kind kind, bool passed);
+    // "data" of a verdict: the first character judges the card photo (X: none was compared),
+    // the second the face comparison; the client takes "00XX" and "X0XX" as a pass.
+    static QString verdictData(bool cardPhotoCompared, bool passed);
 
 private:
     struct Subject
@@ -35,6 +35,7 @@ private:
         QString name;
         QString personId;
         QString checksum;
+        bool cardPhotoCompared = false;
     };
 
     void verify(HttpExchange &exchange, Kind kind);

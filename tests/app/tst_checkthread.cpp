@@ -1,49 +1,65 @@
 #include "app/QCheckThread.h"
 
-#include <QSignalSpy>
+#include <QElapsedTimer>
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
+
+using namespace std::chrono_literals;
 
 class TestCheckThread : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void firstSignalComesAfterOneInterval();
-    void destroyingWhileAsleepEndsAfterOneMoreSignal();
+    void signalsFollowEachOtherByOneInterval();
+    void destroyingWhileAsleepEndsWithoutAnotherSignal();
     void destroyingRightAfterStartDoesNotHang();
 };
 
-void TestCheckThread::firstSignalComesAfterOneInterval()
+void TestCheckThread::signalsFollowEachOtherByOneInterval()
 {
-    QCheckThread thread;
-    QSignalSpy spy(&thread, &QCheckThread::CheckClient);
+    const auto interval = 150ms;
+    QCheckThread thread(interval);
+    QList<qint64> stamps;
+    QMutex stampsMutex;
+    QElapsedTimer clock;
+    // Direct connection: the time of the emission itself, not of its delivery.
+    connect(&thread, &QCheckThread::CheckClient, this, [&] {
+        QMutexLocker lock(&stampsMutex);
+        stamps.append(clock.elapsed());
+    }, Qt::DirectConnection);
+    clock.start();
     thread.start(QThread::InheritPriority);
-    QTest::qWait(1500);
-    QCOMPARE(spy.count(), 0);
-    QVERIFY(spy.wait(2000));
-    QCOMPARE(spy.count(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT([&] { QMutexLocker lock(&stampsMutex); return stamps.size() >= 3; }(),
+                             10000);
+    QMutexLocker lock(&stampsMutex);
+    // A loaded machine may make a signal late, never early.
+    QVERIFY2(stamps[0] >= interval.count(), "first signal before one interval");
+    for (int i = 1; i < stamps.size(); ++i)
+        QVERIFY2(stamps[i] - stamps[i - 1] >= interval.count(), "signals closer than one interval");
 }
 
-void TestCheckThread::destroyingWhileAsleepEndsAfterOneMoreSignal()
+void TestCheckThread::destroyingWhileAsleepEndsWithoutAnotherSignal()
 {
-    auto thread = std::make_unique<QCheckThread>();
+    // An interval no test outlives: the destructor returns only because it wakes the sleep.
+    auto thread = std::make_unique<QCheckThread>(1h);
     std::atomic_int emitted{0};
-    // Direct connection: counts emissions even while the GUI thread blocks in the destructor.
     connect(thread.get(), &QCheckThread::CheckClient, this, [&] { ++emitted; },
             Qt::DirectConnection);
     thread->start(QThread::InheritPriority);
-    QTRY_COMPARE_WITH_TIMEOUT(emitted.load(), 1, 4000);
+    QTRY_VERIFY(thread->isRunning());
+    QTest::qWait(50); // let the worker reach its sleep
     thread.reset();
-    QCOMPARE(emitted.load(), 2);
+    QCOMPARE(emitted.load(), 0);
 }
 
 void TestCheckThread::destroyingRightAfterStartDoesNotHang()
 {
-    auto thread = std::make_unique<QCheckThread>();
+    auto thread = std::make_unique<QCheckThread>(1h);
     thread->start(QThread::InheritPriority);
-    thread.reset(); // returns after the first interval instead of waiting forever
+    thread.reset(); // a stop asked before the worker runs is not lost
 }
 
 QTEST_GUILESS_MAIN(TestCheckThread)

@@ -107,6 +107,8 @@ private slots:
     void verificationsDeductAndRecord();
     void recordsFollowTheTimeRange();
     void realSizePhotosAreAccepted();
+    void edgeInputsAreJudged_data();
+    void edgeInputsAreJudged();
     void exhaustedPointsRefuseWithoutDeduction();
     void forcedErrorAppliesToTheNextRequestOnly();
     void concurrentVerificationsEachCostOnePoint();
@@ -273,7 +275,7 @@ void TestDevService::captchaIsAPictureWithAnId()
     QCOMPARE(pieces.size(), 2);
     QImage picture;
     QVERIFY(picture.loadFromData(QByteArray::fromBase64(pieces[1].toLatin1())));
-    QVERIFY(picture.width() <= 221 && picture.height() <= 61);
+    QCOMPARE(picture.size(), QSize(221, 61)); // fills the login dialog's picture label
     QCOMPARE(m_service.captchaAnswer(id).size(), 4);
 }
 
@@ -583,6 +585,37 @@ void TestDevService::realSizePhotosAreAccepted()
     QCOMPARE(reply.json["data"].toString(), QString("00XX"));
 }
 
+// What the client sends on its edges is judged, not refused: an empty zp1 is "no card photo"
+// (compared as none, "X" first), a one-character name is a name.
+void TestDevService::edgeInputsAreJudged_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("cardPhoto"); // zp1 for the card path
+    QTest::addColumn<QString>("data");
+    QTest::newRow("card without a photo") << QByteArray("/checkwithidcard") << "张三" << QByteArray() << "X0XX";
+    QTest::newRow("card without a photo, failing name") << QByteArray("/checkwithidcard") << "张不通过"
+        << QByteArray() << "X1XX";
+    QTest::newRow("one-character name, card") << QByteArray("/checkwithidcard") << "张" << photoBase64()
+        << "00XX";
+    QTest::newRow("one-character name, manual") << QByteArray("/checkwithhandle") << "张" << QByteArray()
+        << "X0XX";
+}
+
+void TestDevService::edgeInputsAreJudged()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, cardPhoto);
+    const QByteArray card = path == "/checkwithidcard" ? "&zp1=" + pct(cardPhoto) : QByteArray();
+    const Reply reply = call("PUT", path, "&name=" + pct(name) + "&id=" + validId.toLatin1() + card
+                                              + "&zp2=" + pct(photoBase64()) + "&token=" + m_token
+                                              + "&machine=" + machine);
+    QCOMPARE(reply.json["errCode"].toInt(), 0);
+    QTEST(reply.json["data"].toString(), "data");
+    QCOMPARE(points(), 99);
+}
+
 void TestDevService::exhaustedPointsRefuseWithoutDeduction()
 {
     setPoints(0);
@@ -666,15 +699,11 @@ void TestDevService::badInput_data()
         << "&id=00000000000000001x" + manual << 5;
     QTest::newRow("17 characters") << QByteArray("PUT") << QByteArray("/checkwithhandle")
         << "&id=12345678901234567" + manual << 5;
-    QTest::newRow("one-character name") << QByteArray("PUT") << QByteArray("/checkwithhandle")
-        << "&name=" + pct("张") + "&id=" + validId.toLatin1() + "&zp2=" + photo + session << 5;
     QTest::newRow("photo not a picture") << QByteArray("PUT") << QByteArray("/checkwithhandle")
         << "&name=" + pct("张三") + "&id=" + validId.toLatin1() + "&zp2="
             + pct(QByteArray("just some text").toBase64()) + session << 5;
     QTest::newRow("photo not Base64") << QByteArray("PUT") << QByteArray("/checkwithhandle")
         << "&name=" + pct("张三") + "&id=" + validId.toLatin1() + "&zp2=%21%21%21%21" + session << 5;
-    QTest::newRow("empty card photo") << QByteArray("PUT") << QByteArray("/checkwithidcard")
-        << "&name=" + pct("张三") + "&id=" + validId.toLatin1() + "&zp1=&zp2=" + photo + session << 5;
     QTest::newRow("photo over the size bound") << QByteArray("PUT") << QByteArray("/checkwithhandle")
         << "&name=" + pct("张三") + "&id=" + validId.toLatin1() + "&zp2="
             + pct(photoBase64(Qt::gray, QSize(4097, 8), "PNG")) + session << 5;
@@ -687,6 +716,9 @@ void TestDevService::badInput_data()
     QTest::newRow("direction override in the name") << QByteArray("PUT")
         << QByteArray("/checkwithhandle") << "&name=" + pct(QStringLiteral("张\u202E三")) + "&id="
             + validId.toLatin1() + "&zp2=" + photo + session << 5;
+    QTest::newRow("card photo not a picture") << QByteArray("PUT") << QByteArray("/checkwithidcard")
+        << "&name=" + pct("张三") + "&id=" + validId.toLatin1() + "&zp1=" + pct(QByteArray("text").toBase64())
+            + "&zp2=" + photo + session << 5;
     QTest::newRow("unknown path") << QByteArray("GET") << QByteArray("/nowhere") << QByteArray() << 7;
     QTest::newRow("wrong method") << QByteArray("GET") << QByteArray("/checkwithhandle")
                                   << QByteArray() << 7;

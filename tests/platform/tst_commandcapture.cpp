@@ -40,12 +40,12 @@ QStringList shell(const QString &script)
 void TestCommandCapture::initTestCase()
 {
     QVERIFY(m_sources.isValid());
-    const QString dmi = m_sources.filePath("product_uuid");
-    QFile file(dmi);
+    const QString machineId = m_sources.filePath("machine-id");
+    QFile file(machineId);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(uuid.toLower() + '\n');
+    file.write(QByteArray(uuid).replace('-', "").toLower() + '\n');
     file.close();
-    qputenv("VESKAR_HWID_DMI_UUID", QFile::encodeName(dmi));
+    qputenv("VESKAR_HWID_MACHINE_ID", QFile::encodeName(machineId));
 }
 
 void TestCommandCapture::extract_data()

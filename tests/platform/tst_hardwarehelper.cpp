@@ -13,6 +13,7 @@ private slots:
     void initTestCase();
     void output_data();
     void output();
+    void sameUuidForEveryUser();
     void processorFromCpuid();
     void badArguments_data();
     void badArguments();
@@ -74,48 +75,51 @@ QString TestHardwareHelper::source(const char *name, const QByteArray &content)
 void TestHardwareHelper::output_data()
 {
     QTest::addColumn<QStringList>("query");
-    QTest::addColumn<QByteArray>("dmi");
     QTest::addColumn<QByteArray>("machine");
     QTest::addColumn<QByteArray>("expected");
 
-    const QByteArray uuidHeading38 = wmicLine("UUID", 38);
-    const QByteArray fromMachineId = wmicLine("3D1219C7-C4C5-404A-AA1F-6D2A48ADFDA4", 38);
-    QTest::newRow("dmi uuid, uppercased")
-        << uuidQuery << QByteArray("4c4c4544-0042-3510-8052-b4c04f4e3332\n") << machineId
-        << uuidHeading38 + wmicLine("4C4C4544-0042-3510-8052-B4C04F4E3332", 38);
-    QTest::newRow("dmi unreadable, machine id") << uuidQuery << missing << machineId
-                                                << uuidHeading38 + fromMachineId;
-    QTest::newRow("dmi garbage, machine id")
-        << uuidQuery << QByteArray("Not Settable\n") << machineId << uuidHeading38 + fromMachineId;
-    QTest::newRow("dmi binary, machine id") << uuidQuery << QByteArray("\x01\xff\x00zz", 5)
-                                            << machineId << uuidHeading38 + fromMachineId;
-    QTest::newRow("no source") << uuidQuery << missing << missing << wmicLine("UUID", 6);
+    QTest::newRow("uuid from machine id") << uuidQuery << machineId
+        << wmicLine("UUID", 38) + wmicLine("3D1219C7-C4C5-404A-AA1F-6D2A48ADFDA4", 38);
+    QTest::newRow("no source") << uuidQuery << missing << wmicLine("UUID", 6);
     QTest::newRow("machine id garbage")
-        << uuidQuery << missing << QByteArray("3d1219c7c4c5404aaa1f6d2a48adfdaZ\n")
-        << wmicLine("UUID", 6);
-    QTest::newRow("machine id too short") << uuidQuery << missing << QByteArray("3d1219c7\n")
+        << uuidQuery << QByteArray("3d1219c7c4c5404aaa1f6d2a48adfdaZ\n") << wmicLine("UUID", 6);
+    QTest::newRow("machine id binary")
+        << uuidQuery << QByteArray("\x01\xff\x00zz", 5) << wmicLine("UUID", 6);
+    QTest::newRow("machine id too short") << uuidQuery << QByteArray("3d1219c7\n")
                                           << wmicLine("UUID", 6);
     QTest::newRow("processor from machine id")
-        << processorQuery << missing << machineId
+        << processorQuery << machineId
         << wmicLine("ProcessorId", 18) + wmicLine("3D1219C7C4C5404A", 18);
-    QTest::newRow("processor without source") << processorQuery << missing << missing
+    QTest::newRow("processor without source") << processorQuery << missing
                                               << wmicLine("ProcessorId", 13);
 }
 
 void TestHardwareHelper::output()
 {
     QFETCH(QStringList, query);
-    QFETCH(QByteArray, dmi);
     QFETCH(QByteArray, machine);
     QFETCH(QByteArray, expected);
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("VESKAR_HWID_DMI_UUID", source("dmi", dmi));
     environment.insert("VESKAR_HWID_MACHINE_ID", source("machine", machine));
     environment.insert("VESKAR_HWID_CPUID", "0");
     const Run run = runHelper(query, environment);
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out, expected);
+}
+
+// Root reads the DMI product UUID and an operator account does not: both get the machine id.
+void TestHardwareHelper::sameUuidForEveryUser()
+{
+    if (!QFile::exists("/etc/machine-id"))
+        QSKIP("this computer has no machine id");
+    const Run run = runHelper(uuidQuery, QProcessEnvironment::systemEnvironment());
+    QFile file("/etc/machine-id");
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray id = file.readLine().trimmed().toUpper();
+    for (int dash : {8, 13, 18, 23})
+        id.insert(dash, '-');
+    QCOMPARE(run.out, wmicLine("UUID", 38) + wmicLine(id, 38));
 }
 
 void TestHardwareHelper::processorFromCpuid()

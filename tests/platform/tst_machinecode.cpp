@@ -43,7 +43,6 @@ void TestMachineCode::initTestCase()
 
 void TestMachineCode::cleanup()
 {
-    qunsetenv("VESKAR_HWID_DMI_UUID");
     qunsetenv("VESKAR_HWID_MACHINE_ID");
     qunsetenv("VESKAR_HWID_CPUID");
 }
@@ -51,8 +50,7 @@ void TestMachineCode::cleanup()
 void TestMachineCode::onThisComputer()
 {
     char first[260] = {};
-    if (!computeMachineCode(first) && !QFile::exists("/etc/machine-id")
-        && !QFile::exists("/sys/class/dmi/id/product_uuid"))
+    if (!computeMachineCode(first) && !QFile::exists("/etc/machine-id"))
         QSKIP("this computer has no hardware identifier to read");
     QCOMPARE(codeShape(first), QByteArray("ok"));
     char second[260] = {};
@@ -62,34 +60,26 @@ void TestMachineCode::onThisComputer()
 
 void TestMachineCode::fixedSources_data()
 {
-    QTest::addColumn<QByteArray>("dmi");
     QTest::addColumn<QByteArray>("machine");
     QTest::addColumn<QByteArray>("code"); // empty: no code
 
-    const QByteArray dmi = "4c4c4544-0042-3510-8052-b4c04f4e3332\n";
-    const QByteArray machine = "3d1219c7c4c5404aaa1f6d2a48adfda4\n";
     // Pinned: a changed salt or message layout would give every café a new machine code.
-    QTest::newRow("both identifiers") << dmi << machine
-                                      << QByteArray("DCCBDE2262DF6DDD4FD3DC723B53E9CD");
-    QTest::newRow("no uuid") << missing << missing << QByteArray();
-    QTest::newRow("no processor id") << dmi << missing << QByteArray();
+    QTest::newRow("machine id") << QByteArray("3d1219c7c4c5404aaa1f6d2a48adfda4\n")
+                                << QByteArray("A1C44D5D55AE86BC36D47C148FFD8F86");
+    QTest::newRow("no machine id") << missing << QByteArray();
 }
 
 void TestMachineCode::fixedSources()
 {
-    QFETCH(QByteArray, dmi);
     QFETCH(QByteArray, machine);
     QFETCH(QByteArray, code);
 
-    const auto source = [this](const char *name, const QByteArray &content) {
-        const QString path = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + name);
-        QFile file(path);
-        if (content != missing && file.open(QIODevice::WriteOnly))
-            file.write(content);
-        return QFile::encodeName(path);
-    };
-    qputenv("VESKAR_HWID_DMI_UUID", source("dmi", dmi));
-    qputenv("VESKAR_HWID_MACHINE_ID", source("machine", machine));
+    const QString path = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()));
+    QFile file(path);
+    if (machine != missing && file.open(QIODevice::WriteOnly))
+        file.write(machine);
+    file.close();
+    qputenv("VESKAR_HWID_MACHINE_ID", QFile::encodeName(path));
     qputenv("VESKAR_HWID_CPUID", "0");
 
     char out[260];

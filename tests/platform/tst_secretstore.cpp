@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -21,6 +22,8 @@ private slots:
     void keyFileIsPrivateAndKept();
     void damagedKeyFile_data();
     void damagedKeyFile();
+    void protectRepairsDamagedKey();
+    void unreadableKeyFile();
     void defaultKeyDirectory();
 
 private:
@@ -132,37 +135,89 @@ void TestSecretStore::keyFileIsPrivateAndKept()
 
 void TestSecretStore::damagedKeyFile_data()
 {
+    QTest::addColumn<QString>("damage");
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<bool>("unreadable");
-    QTest::newRow("too short") << QByteArray(10, 'k') << false;
-    QTest::newRow("too long") << QByteArray(33, 'k') << false;
-    QTest::newRow("empty") << QByteArray() << false;
-    QTest::newRow("unreadable") << QByteArray(32, 'k') << true;
+    QTest::newRow("too short") << "file" << QByteArray(10, 'k');
+    QTest::newRow("too long") << "file" << QByteArray(33, 'k');
+    QTest::newRow("empty") << "file" << QByteArray();
+    QTest::newRow("zeroed") << "file" << QByteArray(32, '\0');
+    QTest::newRow("a folder") << "folder" << QByteArray();
+    QTest::newRow("dangling link") << "link" << QByteArray();
 }
 
-// Nothing can be protected or read back, and the file is left for the operator to look at:
-// replacing it would lose every token stored with it.
+// A file that cannot be a key is kept under another name and a new key is made, so the next
+// login can store its token.
 void TestSecretStore::damagedKeyFile()
 {
+    QFETCH(QString, damage);
     QFETCH(QByteArray, content);
-    QFETCH(bool, unreadable);
+    auto store = createSecretStore(keyDirectory());
+    const QByteArray stored = store->protect(token);
+    QVERIFY(QFile::remove(keyFile()));
+    if (damage == "folder") {
+        QVERIFY(QDir().mkpath(keyFile()));
+    } else if (damage == "link") {
+        QVERIFY(QFile::link(m_dir->filePath("nowhere"), keyFile()));
+    } else {
+        QFile key(keyFile());
+        QVERIFY(key.open(QIODevice::WriteOnly));
+        key.write(content);
+    }
+
+    const SecretStore::KeyCheck check = store->prepareKey();
+    QCOMPARE(int(check.state), int(SecretStore::KeyState::Ready));
+    QCOMPARE(check.keyFile, keyFile());
+    QVERIFY(check.movedAside.startsWith(keyFile() + ".damaged-"));
+    const QFileInfo kept(check.movedAside);
+    if (damage == "folder")
+        QVERIFY(kept.isDir());
+    else if (damage == "link")
+        QVERIFY(kept.isSymLink());
+    else {
+        QFile file(check.movedAside);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), content);
+    }
+    QCOMPARE(QFileInfo(keyFile()).size(), 32);
+    QCOMPARE(store->unprotect(stored), QByteArray()); // that token went with the old key
+    QCOMPARE(store->unprotect(store->protect(token)), token);
+
+    // Damaged again: a second copy is kept beside the first.
+    QVERIFY(QFile::resize(keyFile(), 3));
+    const QString second = createSecretStore(keyDirectory())->prepareKey().movedAside;
+    QVERIFY(!second.isEmpty() && second != check.movedAside);
+    QVERIFY(kept.exists() || kept.isSymLink());
+}
+
+// protect() makes the key ready itself, so a login stores its token after a damage too.
+void TestSecretStore::protectRepairsDamagedKey()
+{
+    QVERIFY(QDir().mkpath(keyDirectory()));
+    QFile key(keyFile());
+    QVERIFY(key.open(QIODevice::WriteOnly));
+    key.write("not a key");
+    key.close();
+    auto store = createSecretStore(keyDirectory());
+    QCOMPARE(store->unprotect(store->protect(token)), token);
+    QCOMPARE(QDir(keyDirectory()).entryList({"secret.key.damaged-*"}, QDir::Files).size(), 1);
+}
+
+// An existing key that cannot be read is left alone: it may hold the tokens of this user.
+void TestSecretStore::unreadableKeyFile()
+{
     auto store = createSecretStore(keyDirectory());
     const QByteArray stored = store->protect(token);
     QFile key(keyFile());
-    QVERIFY(key.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    key.write(content);
-    key.close();
-    if (unreadable) {
-        QVERIFY(key.setPermissions({}));
-        if (key.open(QIODevice::ReadOnly))
-            QSKIP("file modes do not stop this user (root) from reading");
-    }
+    QVERIFY(key.setPermissions({}));
+    if (key.open(QIODevice::ReadOnly))
+        QSKIP("file modes do not stop this user (root) from reading");
 
+    QCOMPARE(int(store->prepareKey().state), int(SecretStore::KeyState::Unreadable));
     QCOMPARE(store->protect(token), QByteArray());
     QCOMPARE(store->unprotect(stored), QByteArray());
+    QCOMPARE(QDir(keyDirectory()).entryList(QDir::Files | QDir::System), QStringList{"secret.key"});
     key.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    QVERIFY(key.open(QIODevice::ReadOnly));
-    QCOMPARE(key.readAll(), content);
+    QCOMPARE(store->unprotect(stored), token);
 }
 
 void TestSecretStore::defaultKeyDirectory()

@@ -1,6 +1,8 @@
 #include "platform/SingleInstanceGuard.h"
 
+#include <QDir>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -11,7 +13,9 @@ class TestSingleInstanceGuard : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
+    void liveCopyRefusesNextCopy_data();
     void liveCopyRefusesNextCopy();
     void copyEndedMayRestart_data();
     void copyEndedMayRestart();
@@ -21,6 +25,7 @@ private:
     std::unique_ptr<QProcess> startHolder(QByteArray *said = nullptr);
 
     QString m_key;
+    std::unique_ptr<QTemporaryDir> m_tmp;
 };
 
 void TestSingleInstanceGuard::init()
@@ -29,6 +34,14 @@ void TestSingleInstanceGuard::init()
     m_key = QStringLiteral("veskarGuardTest%1_%2")
                 .arg(QCoreApplication::applicationPid())
                 .arg(QString::fromLatin1(QTest::currentTestFunction()));
+}
+
+void TestSingleInstanceGuard::initTestCase()
+{
+    // The temporary folder of this test and of the holders it starts.
+    m_tmp = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_tmp->isValid());
+    qputenv("TMPDIR", QFile::encodeName(m_tmp->path()));
 }
 
 std::unique_ptr<QProcess> TestSingleInstanceGuard::startHolder(QByteArray *said)
@@ -42,11 +55,23 @@ std::unique_ptr<QProcess> TestSingleInstanceGuard::startHolder(QByteArray *said)
     return holder;
 }
 
+void TestSingleInstanceGuard::liveCopyRefusesNextCopy_data()
+{
+    QTest::addColumn<bool>("cleaned");
+    QTest::newRow("as it is") << false;
+    QTest::newRow("temp folder emptied meanwhile") << true; // by a temp cleaner
+}
+
 void TestSingleInstanceGuard::liveCopyRefusesNextCopy()
 {
+    QFETCH(bool, cleaned);
     QByteArray said;
     auto holder = startHolder(&said);
     QCOMPARE(said, QByteArray("held"));
+    if (cleaned) {
+        QVERIFY(QDir(m_tmp->path()).removeRecursively());
+        QVERIFY(QDir().mkpath(m_tmp->path()));
+    }
     QVERIFY(SingleInstanceGuard(m_key).anotherCopyRuns());
     auto second = startHolder(&said);
     QCOMPARE(said, QByteArray("refused"));
@@ -59,7 +84,7 @@ void TestSingleInstanceGuard::copyEndedMayRestart_data()
 {
     QTest::addColumn<bool>("killed");
     QTest::newRow("normal exit") << false;
-    QTest::newRow("killed with SIGKILL") << true; // leaves its segment and lock file behind
+    QTest::newRow("killed with SIGKILL") << true; // frees nothing itself
 }
 
 void TestSingleInstanceGuard::copyEndedMayRestart()

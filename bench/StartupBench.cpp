@@ -1,0 +1,75 @@
+// Start-up to the shown main window, beside a bare Qt window built by the same build: each run
+// starts the program on a private Xvfb and stops the clock when its first window is mapped.
+// The client starts with a stored token and a development service, so its main window is the
+// first window it shows.
+#include "bench/support/ClientRunFolder.h"
+#include "bench/support/Median.h"
+#include "bench/support/VirtualDisplay.h"
+#include "tests/support/DevService.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <cstdio>
+
+namespace {
+
+// Milliseconds from starting the program to its first mapped window; -1 when none shows.
+double timeToWindow(VirtualDisplay &display, const ClientRunFolder &folder, const QString &program)
+{
+    display.forgetMaps();
+    QElapsedTimer clock;
+    clock.start();
+    auto process = folder.start(folder.environment(display.name()), program);
+    const bool mapped = display.waitForMap(30000);
+    const double elapsed = clock.nsecsElapsed() / 1e6;
+    process->kill();
+    process->waitForFinished(5000);
+    return mapped ? elapsed : -1;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription("Start-up of the client beside a bare Qt window.");
+    parser.addHelpOption();
+    const QCommandLineOption runs("runs", "Starts of each program (default 15).", "n", "15");
+    parser.addOption(runs);
+    parser.process(app);
+
+    VirtualDisplay display;
+    DevService service;
+    ClientRunFolder folder;
+    if (!display.start() || !service.start() || !folder.prepare(service)) {
+        std::fprintf(stderr, "cannot start Xvfb, the development service or the run folder\n");
+        return 1;
+    }
+    const QString bare = QCoreApplication::applicationDirPath() + "/veskar-bench-barewindow";
+    QVector<double> bareTimes, clientTimes;
+    // Alternating runs share whatever the machine does meanwhile; the first pair warms caches.
+    for (int run = 0; run <= parser.value(runs).toInt(); ++run) {
+        const double bareMs = timeToWindow(display, folder, bare);
+        const double clientMs = timeToWindow(display, folder, QString());
+        service.output(); // keeps the service's output pipe drained
+        if (bareMs < 0 || clientMs < 0) {
+            std::fprintf(stderr, "a program showed no window within 30 s\n");
+            return 1;
+        }
+        if (run > 0) {
+            bareTimes << bareMs;
+            clientTimes << clientMs;
+        }
+    }
+    const double bareMedian = median(bareTimes), clientMedian = median(clientTimes);
+    std::printf(
+        "bare Qt window: median %.1f ms over %d starts\n", bareMedian, int(bareTimes.size()));
+    std::printf("client main window: median %.1f ms over %d starts\n", clientMedian,
+        int(clientTimes.size()));
+    std::printf("ratio client/bare: %.2f (target under 1.5)\n", clientMedian / bareMedian);
+    return 0;
+}

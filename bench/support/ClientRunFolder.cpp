@@ -1,0 +1,58 @@
+#include "bench/support/ClientRunFolder.h"
+
+#include "app/MachineCode.h"
+#include "tests/support/DevService.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+bool ClientRunFolder::prepare(DevService &service)
+{
+    char machineCode[260] = {};
+    if (!dir.isValid() || !computeMachineCode(machineCode))
+        return false;
+    const QByteArray token = service.activeToken(machineCode);
+    if (token.isEmpty())
+        return false;
+    QDir(dir.path()).mkpath(QStringLiteral("tmp"));
+    QDir(dir.path()).mkpath(QStringLiteral("config"));
+    // A plain token is what an earlier installation stored; the client takes it unchanged.
+    return write(QStringLiteral("user.ini"), "[netbar]\ntoken=" + token + "\ntitle=Bench\n")
+        && write(QStringLiteral("conf.ini"), "[service]\nbaseurl=" + service.baseUrl() + "\n");
+}
+
+QProcessEnvironment ClientRunFolder::environment(const QString &display) const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), dir.filePath(QStringLiteral("tmp")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    if (display.isEmpty()) {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    } else {
+        env.insert(QStringLiteral("DISPLAY"), display);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    }
+    return env;
+}
+
+std::unique_ptr<QProcess> ClientRunFolder::start(
+    const QProcessEnvironment &env, const QString &program) const
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(env);
+    process->setWorkingDirectory(dir.path());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    process->start(
+        program.isEmpty() ? QCoreApplication::applicationDirPath() + "/veskar" : program, {});
+    process->waitForStarted();
+    return process;
+}
+
+bool ClientRunFolder::write(const QString &name, const QByteArray &text) const
+{
+    QFile file(dir.filePath(name));
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}

@@ -1,0 +1,97 @@
+#include "capture/LiveDetectWidget.h"
+
+#include "app/ConsoleLine.h"
+#include "capture/LiveDetectBackend.h"
+#include "capture/LiveDetectBackendFactory.h"
+
+#include <QPainter>
+#include <QSettings>
+
+namespace {
+
+// The class id of the vendor's CommonLiveDetect control, the only control this widget stands in
+// for.
+const char liveDetectControlId[] = "{f968bf6f-304f-435d-a387-a9ab273d1fd7}";
+
+QString configuredBackendName()
+{
+    const QSettings conf(QStringLiteral("conf.ini"), QSettings::IniFormat);
+    return conf.value(QStringLiteral("device/livecontrol"), QStringLiteral("sim")).toString();
+}
+
+} // namespace
+
+LiveDetectWidget::LiveDetectWidget(QWidget *parent)
+    : QWidget(parent)
+{
+}
+
+LiveDetectWidget::~LiveDetectWidget() = default;
+
+bool LiveDetectWidget::setControl(const QString &control)
+{
+    controlId = control;
+    backend.reset();
+    showFrame(QImage());
+    if (control.compare(QLatin1String(liveDetectControlId), Qt::CaseInsensitive) != 0) {
+        consoleLine("live detection control unknown: ", control);
+        return false;
+    }
+    backend = createLiveDetectBackend(configuredBackendName());
+    if (!backend)
+        return false;
+    connect(backend.get(), &LiveDetectBackend::statusEvent, this,
+        &LiveDetectWidget::LiveDetectStatusEvent);
+    connect(backend.get(), &LiveDetectBackend::frameReady, this, &LiveDetectWidget::showFrame);
+    return true;
+}
+
+QVariant LiveDetectWidget::dynamicCall(const char *name, const QVariant &arg)
+{
+    const QByteArray call(name);
+    if (call == "StartVedio")
+        return callBool(&LiveDetectBackend::startVideo);
+    if (call == "StartFaceDetection")
+        return callBool(&LiveDetectBackend::startFaceDetection);
+    if (call == "StartLiveDetection")
+        return callBool(&LiveDetectBackend::startLiveDetection);
+    if (call == "StopVedio" || call == "StopVedio()")
+        return callBool(&LiveDetectBackend::stopVideo);
+    if (call == "GetQualifiedImageByIndex(int)")
+        return qualifiedImage(arg.toInt());
+    if (call == "GetQualifiedImageByIndex(0)")
+        return qualifiedImage(0);
+    consoleLine("live detection call unknown: ", call);
+    return QVariant();
+}
+
+// Without a backend the control behaves as a camera that never starts.
+QVariant LiveDetectWidget::callBool(bool (LiveDetectBackend::*call)())
+{
+    return backend ? ((*backend).*call)() : false;
+}
+
+QVariant LiveDetectWidget::qualifiedImage(int index)
+{
+    return backend ? backend->qualifiedImage(index) : QString();
+}
+
+void LiveDetectWidget::showFrame(const QImage &image)
+{
+    frame = image;
+    update();
+}
+
+void LiveDetectWidget::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(18, 19, 22));
+    if (frame.isNull())
+        return;
+    // Fill the area as a camera picture does, cropping the longer side rather than leaving bars.
+    const QSize shown = frame.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
+    QRect target(QPoint(), shown);
+    target.moveCenter(rect().center());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, frame);
+}

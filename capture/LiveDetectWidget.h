@@ -1,0 +1,48 @@
+#ifndef VESKAR_LIVEDETECTWIDGET_H
+#define VESKAR_LIVEDETECTWIDGET_H
+
+#include <QImage>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+#include <memory>
+
+class LiveDetectBackend;
+
+// Stands where the vendor's live detection control sits in the dialogs: it takes the control's
+// call texts, passes them to the backend named by conf.ini device/livecontrol and paints the
+// newest camera frame.
+class LiveDetectWidget : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(QString control READ control WRITE setControl)
+
+public:
+    explicit LiveDetectWidget(QWidget *parent = nullptr);
+    ~LiveDetectWidget() override;
+
+    // Creates the configured backend for the live detection control `control` names; false when
+    // `control` is another control or no backend could be made.
+    bool setControl(const QString &control);
+    QString control() const { return controlId; }
+    // One call of the control by its call text; an invalid QVariant for a text it does not know.
+    QVariant dynamicCall(const char *name, const QVariant &arg = QVariant());
+
+signals:
+    void LiveDetectStatusEvent(int nGatherImgs);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void showFrame(const QImage &image);
+    QVariant callBool(bool (LiveDetectBackend::*call)());
+    QVariant qualifiedImage(int index);
+
+    QString controlId;
+    std::unique_ptr<LiveDetectBackend> backend;
+    QImage frame;
+};
+
+#endif // VESKAR_LIVEDETECTWIDGET_H

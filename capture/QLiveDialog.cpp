@@ -1,0 +1,60 @@
+#include "capture/QLiveDialog.h"
+
+#include "ui_QLiveDialog.h"
+
+#include "app/ConsoleLine.h"
+#include "app/OperatorMessage.h"
+
+#include <QRegularExpression>
+
+QLiveDialog::QLiveDialog(QWidget *parent)
+    : QDialog(parent)
+    , ui(std::make_unique<Ui::QLiveDialog>())
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    connect(ui->axWidget, &LiveDetectWidget::LiveDetectStatusEvent, this, &QLiveDialog::LiveEvent);
+    setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
+    hide();
+    connect(ui->pushButton_cancel, &QPushButton::clicked, this, &QLiveDialog::StopVideo);
+}
+
+QLiveDialog::~QLiveDialog()
+{
+    ui->axWidget->dynamicCall("StopVedio");
+}
+
+bool QLiveDialog::startLive()
+{
+    status = -1;
+    if (!ui->axWidget->dynamicCall("StartVedio").toBool()) {
+        showOperatorMessage(QStringLiteral("摄像头打开失败！"));
+        return false;
+    }
+    if (ui->axWidget->dynamicCall("StartFaceDetection").toBool())
+        return true;
+    showOperatorMessage(QStringLiteral("开始活体检测失败！"));
+    ui->axWidget->dynamicCall("StopVedio");
+    return false;
+}
+
+void QLiveDialog::LiveEvent(int i)
+{
+    status = i;
+    consoleLine("i=", qint64(i));
+    if (i == 3) {
+        image = ui->axWidget->dynamicCall("GetQualifiedImageByIndex(int)", 0).toString();
+        image.remove(QRegularExpression(QStringLiteral("[\\r\\n]")));
+        StopVideo();
+    } else if (i == -1) {
+        if (!ui->axWidget->dynamicCall("StartFaceDetection").toBool())
+            showOperatorMessage(QStringLiteral("开始活体检测失败！"));
+    }
+}
+
+void QLiveDialog::StopVideo()
+{
+    ui->axWidget->dynamicCall("StopVedio");
+    hide();
+}

@@ -1,0 +1,16 @@
+# VESKAR_SANITIZE=ON builds everything with AddressSanitizer and UndefinedBehaviorSanitizer
+# (scripts/test-sanitized uses ./build-asan). Any report ends the process with an error, so a
+# test that runs into one fails. Leaks from outside libraries are suppressed by
+# cmake/lsan.supp, passed to every test through the environment.
+option(VESKAR_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+
+set(VESKAR_SANITIZER_ENVIRONMENT "")
+if(VESKAR_SANITIZE)
+    set(flags -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    add_compile_options(${flags})
+    add_link_options(${flags})
+    set(VESKAR_SANITIZER_ENVIRONMENT
+        "ASAN_OPTIONS=fast_unwind_on_malloc=0:detect_stack_use_after_return=1:strict_init_order=1:check_initialization_order=1"
+        "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp:print_suppressions=0"
+        "UBSAN_OPTIONS=print_stacktrace=1")
+endif()

@@ -1,0 +1,241 @@
+#include "app/ProcessValues.h"
+#include "dialogs/QRecordDialog.h"
+#include "tests/login/ModalAnswerer.h"
+#include "tests/support/StdoutCapture.h"
+#include "tests/support/TestHttpServer.h"
+
+#include <QDateEdit>
+#include <QDateTimeEdit>
+#include <QItemSelectionModel>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const char machine[] = "0123456789ABCDEF0123456789ABCDEF";
+
+QJsonObject record(const QString &created, const QString &personId, const QJsonValue &cost,
+                   const QJsonValue &balance)
+{
+    QJsonObject object{{"Create", created}, {"PersonId", personId}};
+    if (!cost.isUndefined())
+        object.insert("ActualCost", cost);
+    if (!balance.isUndefined())
+        object.insert("Balance", balance);
+    return object;
+}
+
+// A record reply: the list travels as JSON text inside "data".
+QByteArray listReply(const QJsonArray &records)
+{
+    const QString data = QString::fromUtf8(QJsonDocument(records).toJson(QJsonDocument::Compact));
+    return QJsonDocument(QJsonObject{{"path", "/clientrecord"}, {"flag", 0}, {"errCode", 0},
+                                     {"message", ""}, {"data", data}})
+            .toJson(QJsonDocument::Compact);
+}
+
+// What the previous search showed; every case that must keep the table starts from it.
+const QStringList previousRows{"2019-04-30 09:00:00|110101199003077777|42"};
+QByteArray previousReply()
+{
+    return listReply({record("2019-04-30T09:00:00", "110101199003077777", 3, 42)});
+}
+
+} // namespace
+
+// The record query dialog driven as an operator would, against a loopback server that records
+// what arrives and answers what each test queued.
+class TestRecordDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void searchSendsTheRangeEncoded();
+    void enterStartsASearch();
+    void replies_data();
+    void replies();
+    void everyReplyGetsAFreshModelAndDropsTheOld();
+
+private:
+    void searchAndWait(const QByteArray &replyBody);
+    QStringList shownRows() const;
+    QTableView *table() const { return dialog->findChild<QTableView *>("tableView_record"); }
+    QString total() const { return dialog->findChild<QLineEdit *>("total")->text(); }
+
+    std::unique_ptr<TestHttpServer> server;
+    std::unique_ptr<QRecordDialog> dialog;
+    std::unique_ptr<ModalAnswerer> answerer;
+    int replies_ = 0;
+};
+
+void TestRecordDialog::init()
+{
+    server = std::make_unique<TestHttpServer>();
+    serverBaseUrl = server->baseUrl();
+    netbarToken = "tok+en/1";
+    answerer = std::make_unique<ModalAnswerer>();
+    dialog = std::make_unique<QRecordDialog>(machine, nullptr);
+    replies_ = 0;
+    connect(dialog->findChild<QNetworkAccessManager *>(), &QNetworkAccessManager::finished,
+            this, [this] { ++replies_; });
+    dialog->open();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+}
+
+void TestRecordDialog::cleanup()
+{
+    dialog.reset();
+    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+    QVERIFY(answerer->take().isEmpty()); // every box a test caused was checked by it
+    answerer.reset();
+    server.reset();
+}
+
+// Presses the search button and waits until the dialog has handled the answer.
+void TestRecordDialog::searchAndWait(const QByteArray &replyBody)
+{
+    server->queueReply("/clientrecord", replyBody);
+    const int before = replies_;
+    QTest::mouseClick(dialog->findChild<QPushButton *>("pushButton_search"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(replies_, before + 1, 10000);
+}
+
+QStringList TestRecordDialog::shownRows() const
+{
+    QStringList rows;
+    const QAbstractItemModel *model = table()->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < model->columnCount(); ++column)
+            cells << model->index(row, column).data().toString();
+        rows << cells.join('|');
+    }
+    return rows;
+}
+
+void TestRecordDialog::searchSendsTheRangeEncoded()
+{
+    dialog->findChild<QDateEdit *>("startDate")->setDate(QDate(2019, 5, 1));
+    dialog->findChild<QDateTimeEdit *>("startTime")->setTime(QTime(8, 5, 9));
+    dialog->findChild<QDateEdit *>("endDate")->setDate(QDate(2019, 5, 2));
+    dialog->findChild<QDateTimeEdit *>("endTime")->setTime(QTime(23, 59, 0));
+    StdoutCapture out;
+    searchAndWait(previousReply());
+
+    QCOMPARE(server->requests().size(), 1);
+    const RecordedRequest &request = server->requests().first();
+    QCOMPARE(request.method, QByteArray("PUT"));
+    QCOMPARE(request.target, QByteArray("/clientrecord"));
+    QCOMPARE(request.header("content-type"), QByteArray("application/x-www-form-urlencoded"));
+    QCOMPARE(request.body, QByteArray("&token=tok%2Ben%2F1&start=2019-05-01%2008%3A05%3A09"
+                                      "&end=2019-05-02%2023%3A59%3A00"
+                                      "&machine=0123456789ABCDEF0123456789ABCDEF"));
+    QVERIFY(out.lines().contains("webContent=" + previousReply()));
+}
+
+// The search button is the dialog's default: Enter in a date field asks the service, and a
+// dialog just opened asks about today.
+void TestRecordDialog::enterStartsASearch()
+{
+    const QDateTime opened = QDateTime::currentDateTime();
+    QTest::keyClick(dialog->findChild<QDateEdit *>("startDate"), Qt::Key_Return);
+    QVERIFY(server->waitFor("/clientrecord", 1, 10000));
+    const QByteArray body = server->requests().first().body;
+    const QByteArray today = opened.date().toString("yyyy-MM-dd").toLatin1();
+    QVERIFY2(body.contains("&start=" + today + "%20") && body.contains("&end=" + today + "%20"),
+             body);
+}
+
+void TestRecordDialog::replies_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<QStringList>("boxes");
+
+    const QStringList none;
+    QTest::newRow("several records, seconds at most, summed")
+            << listReply({record("2019-05-01T13:45:10.000", "110101199003071234", 1, 99),
+                          record("2019-05-01T13:45", "44010619850101002X", 2, 97),
+                          record("2019-05-02T08:00:01", "110101199003077777", 5, 92)})
+            << QStringList{"2019-05-01 13:45:10|110101199003071234|99",
+                           "2019-05-01 13:45|44010619850101002X|97",
+                           "2019-05-02 08:00:01|110101199003077777|92"}
+            << "8" << none;
+    QTest::newRow("empty list") << listReply({}) << QStringList() << "0" << none;
+    QTest::newRow("missing or fractional numbers count 0")
+            << listReply({record("2019-05-01T10:00:00", "A", QJsonValue(), 1.5),
+                          record("2019-05-01T11:00:00", "B", 2.5, QJsonValue()),
+                          record("2019-05-01T12:00:00", "C", "4", QJsonValue::Null),
+                          record("2019-05-01T13:00:00", "D", 3, 7)})
+            << QStringList{"2019-05-01 10:00:00|A|0", "2019-05-01 11:00:00|B|0",
+                           "2019-05-01 12:00:00|C|0", "2019-05-01 13:00:00|D|7"}
+            << "3" << none;
+    QTest::newRow("a record without T spoils the reply")
+            << listReply({record("2019-05-01T10:00:00", "A", 1, 9),
+                          record("2019-05-01 11:00:00", "B", 1, 8),
+                          record("2019-05-01T12:00:00", "C", 1, 7)})
+            << previousRows << "3" << none;
+    QTest::newRow("lower-case t is no T")
+            << listReply({record("2019-05-01t10:00:00", "A", 1, 9)}) << previousRows << "3"
+            << none;
+    QTest::newRow("refused: the message is shown, the table kept")
+            << QByteArray(R"({"path":"/clientrecord","flag":0,"errCode":2,"message":"令牌无效"})")
+            << previousRows << "3" << QStringList{"令牌无效"};
+    QTest::newRow("errCode 0 without path")
+            << QByteArray(R"({"flag":0,"errCode":0,"data":"[]"})") << previousRows << "3" << none;
+    QTest::newRow("without flag")
+            << QByteArray(R"({"path":"/clientrecord","errCode":0,"data":"[]"})") << previousRows
+            << "3" << none;
+    QTest::newRow("data not JSON")
+            << QByteArray(R"({"path":"/clientrecord","flag":0,"errCode":0,"data":"[{"})")
+            << previousRows << "3" << none;
+    QTest::newRow("body not JSON") << QByteArray("<html>502</html>") << previousRows << "3"
+                                   << none;
+}
+
+void TestRecordDialog::replies()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, total);
+    QFETCH(QStringList, boxes);
+
+    searchAndWait(previousReply());
+    QCOMPARE(shownRows(), previousRows);
+    searchAndWait(body);
+    QCOMPARE(answerer->take(), boxes);
+    QCOMPARE(shownRows(), rows);
+    QCOMPARE(this->total(), total);
+    QCOMPARE(table()->model()->columnCount(), 3);
+    QCOMPARE(table()->columnWidth(0), 270);
+    QCOMPARE(table()->columnWidth(1), 240);
+    QCOMPARE(table()->columnWidth(2), 130);
+}
+
+void TestRecordDialog::everyReplyGetsAFreshModelAndDropsTheOld()
+{
+    searchAndWait(previousReply());
+    const QAbstractItemModel *first = table()->model();
+    const int selections = table()->findChildren<QItemSelectionModel *>().size();
+    searchAndWait(listReply({}));
+    searchAndWait(previousReply());
+    QVERIFY(table()->model() != first);
+    QCOMPARE(dialog->findChildren<QStandardItemModel *>().size(), 1);
+    QCOMPARE(table()->findChildren<QItemSelectionModel *>().size(), selections);
+}
+
+QTEST_MAIN(TestRecordDialog)
+#include "tst_recorddialog.moc"
