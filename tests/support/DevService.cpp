@@ -116,6 +116,11 @@ QByteArray DevService::activeToken(const QByteArray &machineCode, const QString 
     return reply.toObject()["token"].toString().toUtf8();
 }
 
+qint64 DevService::processId() const
+{
+    return m_process ? m_process->processId() : 0;
+}
+
 QString DevService::output() const
 {
     collectOutput();
