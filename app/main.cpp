@@ -2,16 +2,21 @@
 #include "app/LogMessageHandler.h"
 #include "app/MachineCode.h"
 #include "app/OperatorMessage.h"
+#include "app/ProcessValues.h"
 #include "app/QCheckThread.h"
 #include "app/Settings.h"
 #include "app/TokenKeyCheck.h"
+#include "capture/ReadThread.h"
 #include "login/QLoginDialog.h"
 #include "mainwindow/Veskar.h"
 #include "platform/CjkFonts.h"
+#include "platform/MetricFonts.h"
 #include "platform/SingleInstanceGuard.h"
 
 #include <QApplication>
 #include <QIcon>
+
+#include <memory>
 
 namespace {
 
@@ -37,6 +42,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/client_images/images/logo.png")));
     installCjkFontSubstitutions();
+    installMetricFontSubstitutions();
     qInstallMessageHandler(logMessageHandler);
 
     char machineCode[260] = {};
@@ -58,7 +64,16 @@ int main(int argc, char *argv[])
     QObject::connect(&checkThread, &QCheckThread::CheckClient, &window, &Veskar::check_client);
     checkThread.start(QThread::InheritPriority);
 
-    // Locals end in reverse order: the check thread is joined before the window goes, then the
-    // application object, then the guard.
+    // Cards read on demand come from F5 in the window; otherwise a reader thread polls.
+    std::unique_ptr<ReadThread> readThread;
+    if (modelShoudongduka != 1) {
+        readThread = std::make_unique<ReadThread>();
+        QObject::connect(
+            readThread.get(), &ReadThread::UpdateUserInfo, &window, &Veskar::update_info);
+        readThread->start(QThread::InheritPriority);
+    }
+
+    // Locals end in reverse order: the reader thread and the check thread are joined before the
+    // window goes, then the application object, then the guard.
     return QApplication::exec();
 }

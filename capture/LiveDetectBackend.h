@@ -23,6 +23,10 @@ public:
     // with CR LF as the vendor control delivers it; empty when there is none.
     virtual QString qualifiedImage(int index) = 0;
 
+protected:
+    // An image file's bytes as qualifiedImage delivers them.
+    static QString wrappedBase64(const QByteArray &bytes);
+
 signals:
     // A status value of the control's LiveDetectStatusEvent.
     void statusEvent(int value);

@@ -51,18 +51,6 @@ LiveSimSettings readSettings()
     return settings;
 }
 
-// Base64 as the vendor control hands it out: lines of 76 characters ended by CR LF.
-QString wrappedBase64(const QByteArray &bytes)
-{
-    const QByteArray text = bytes.toBase64();
-    QByteArray wrapped;
-    for (int at = 0; at < text.size(); at += 76) {
-        wrapped += text.mid(at, 76);
-        wrapped += "\r\n";
-    }
-    return QString::fromLatin1(wrapped);
-}
-
 } // namespace
 
 LiveSimBackend::LiveSimBackend()
@@ -143,38 +131,44 @@ void LiveSimBackend::raiseNextEvent()
     emit statusEvent(events.at(nextEvent++));
 }
 
-// A slowly swaying face, with a frame round it and a sweeping line while detection runs.
+// The sample face in front of the camera, swaying a little, with a frame round the face and a
+// sweeping line while detection runs. The wall beside the portrait continues its backdrop.
 void LiveSimBackend::drawFrame()
 {
     const double t = clock.elapsed() / 1000.0;
     QImage image(frameSize, QImage::Format_RGB32);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient backdrop(0, 0, 0, frameSize.height());
-    backdrop.setColorAt(0, QColor(58, 64, 76));
-    backdrop.setColorAt(1, QColor(30, 33, 40));
-    p.fillRect(image.rect(), backdrop);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
 
-    QRectF faceRect(0, 0, 330, 440);
-    faceRect.moveCenter(QPointF(frameSize.width() / 2.0 + 18 * std::sin(t * 1.3),
-        frameSize.height() / 2.0 + 40 + 6 * std::sin(t * 2.1)));
-    p.drawImage(faceRect, face);
+    // The portrait's 480 x 640 sheet, scaled to 0.95 and centred, its head in the upper half.
+    const QPointF sway(18 * std::sin(t * 1.3), 6 * std::sin(t * 2.1));
+    const QRectF sheet = QRectF(92, -60, 456, 608).translated(sway);
+    QLinearGradient wall(sheet.topLeft(), sheet.bottomLeft());
+    wall.setColorAt(0, QColor(205, 217, 231));
+    wall.setColorAt(1, QColor(150, 166, 191));
+    p.fillRect(image.rect(), wall);
+    p.drawImage(sheet, face);
+    // A lens's darker corners, which also hide where the portrait meets the wall.
+    QRadialGradient vignette(QPointF(frameSize.width() / 2.0, frameSize.height() / 2.0), 420);
+    vignette.setColorAt(0.55, QColor(0, 0, 0, 0));
+    vignette.setColorAt(1, QColor(0, 0, 0, 90));
+    p.fillRect(image.rect(), vignette);
 
     if (detecting) {
-        const QRectF box(faceRect.left() + 60, faceRect.top() + 70, 210, 250);
+        const QRectF box = QRectF(sheet.left() + 124, sheet.top() + 165, 208, 250);
         p.setPen(QPen(QColor(254, 198, 0), 3));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(box, 10, 10);
-        const double sweep = 0.5 + 0.5 * std::sin(t * 3.0);
+        const double y = box.top() + (0.5 + 0.5 * std::sin(t * 3.0)) * box.height();
         p.setPen(QPen(QColor(254, 198, 0, 150), 2));
-        const double y = box.top() + sweep * box.height();
-        p.drawLine(QPointF(box.left() + 6, y), QPointF(box.right() - 6, y));
+        p.drawLine(QPointF(box.left() + 8, y), QPointF(box.right() - 8, y));
     }
     // The recording light blinks once a second.
     if (std::fmod(t, 1.0) < 0.6) {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(220, 40, 40));
-        p.drawEllipse(QPointF(28, 28), 8, 8);
+        p.drawEllipse(QPointF(28, 36), 8, 8);
     }
     p.end();
     emit frameReady(image);

@@ -9,22 +9,69 @@
 #include "mainwindow/ProgramFingerprint.h"
 #include "mainwindow/QrAccount.h"
 #include "service/Endpoints.h"
+#include "capture/CardReaderLibrary.h"
 #include "capture/QGaLiveDialog.h"
 #include "capture/QLiveDialog.h"
+#include "dialogs/AppDownloadDlg.h"
 #include "dialogs/QAboutDialog.h"
+#include "dialogs/QRechargeDialog.h"
 #include "dialogs/QRecordDialog.h"
 #include "service/ReplyEnvelope.h"
 #include "service/ServiceRequest.h"
 
+#include "app/OperatorMessage.h"
+#include "capture/AgentChannel.h"
+#include "capture/AgentRecord.h"
+#include "capture/PhotoSteps.h"
+#include "capture/VerificationVerdict.h"
+#include "verify/QHandleDialog.h"
+#include "verify/QUploadDialog.h"
+
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimerEvent>
 
 #include <cstring>
+
+namespace {
+
+const int panelClearMs = 30000;
+const char agentWindowTitle[] = "QCODE_DIALOG_AGENT";
+
+// Live capture with `dialog`: false when it did not start (with `startFailure` on stdout) or
+// when `succeeded` does not accept its status after exec(); else the face goes to `livePhoto`.
+template <typename Dialog>
+bool captureLive(
+    Dialog &dialog, const char *startFailure, bool (*succeeded)(int), QString &livePhoto)
+{
+    if (!dialog.startLive()) {
+        consoleLine(startFailure);
+        return false;
+    }
+    dialog.exec();
+    if (!succeeded(dialog.status))
+        return false;
+    livePhoto = dialog.image;
+    return true;
+}
+
+bool liveDialogSucceeded(int status)
+{
+    return status == 3;
+}
+
+bool gaLiveDialogSucceeded(int status)
+{
+    return status > 0;
+}
+
+} // namespace
 
 Veskar::Veskar(const char *machineCode, QWidget *parent)
     : QWidget(parent)
@@ -46,6 +93,7 @@ Veskar::Veskar(const char *machineCode, QWidget *parent)
     liveDialog = std::make_unique<QLiveDialog>(nullptr);
     if (modelWzytj == 1)
         gaLiveDialog = std::make_unique<QGaLiveDialog>(nullptr);
+    lastF5Stamp = 0;
 
     consoleLine("", serverBaseUrl);
     consoleLine("wzytj=", qint64(modelWzytj));
@@ -103,7 +151,17 @@ void Veskar::check_client()
     serviceRequest::get(*networkManager, endpoint::checkClientQrCode, tokenAndMachineQuery());
 }
 
-void Veskar::handle_check() { }
+void Veskar::handle_check()
+{
+    runVerification(2, [this] {
+        QHandleDialog dialog(nullptr);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        currentName = dialog.customerName;
+        currentIdNumber = dialog.customerId;
+        return true;
+    });
+}
 
 void Veskar::record()
 {
@@ -111,9 +169,20 @@ void Veskar::record()
     dialog.exec();
 }
 
-void Veskar::appDownload() { }
+void Veskar::appDownload()
+{
+    AppDownloadDlg dialog(nullptr);
+    dialog.exec();
+}
 
-void Veskar::recharge() { }
+void Veskar::recharge()
+{
+    // The account arrives with the account-opening QR code; until then there is nothing to pay.
+    if (netbarAccount.isEmpty())
+        return;
+    QRechargeDialog dialog(nullptr);
+    dialog.exec();
+}
 
 void Veskar::about()
 {
@@ -232,9 +301,144 @@ void Veskar::runVerification(int type, const std::function<bool()> &fill)
 
 int Veskar::verifyIdentity(int type, QString *fields)
 {
+    consoleLine("Identity=", qint64(type));
+    writtenPhotos = {};
+    if (!obtainPhotos(type, fields))
+        return -1;
+    // A type of none of the three sends nothing; its empty reply is a parse error.
+    const bool known = type >= 1 && type <= 3;
+    return conclude(
+        type, fields, VerificationVerdict::read(known ? upload(type, fields) : QString()));
+}
+
+bool Veskar::obtainPhotos(int type, QString *fields)
+{
+    QString &photo = fields[uploadField::Photo];
+    QString &livePhoto = fields[uploadField::LivePhoto];
+    if (type == 1 && modelWzytj == 1) {
+        showNames(fields);
+        showCardPhoto(photoSteps::fromBase64(photo));
+        if (!captureLive(*gaLiveDialog, "StartLive fail", gaLiveDialogSucceeded, livePhoto))
+            return false;
+        showLivePhoto(livePhoto);
+    } else if (type == 1) {
+        showNames(fields);
+        const QImage cardPhoto(QStringLiteral("photo.bmp")); // left by the reader library
+        showCardPhoto(cardPhoto);
+        photo = photoSteps::jpegBase64(cardPhoto);
+        if (!captureLive(*liveDialog, "StartLive Fail", liveDialogSucceeded, livePhoto))
+            return false;
+        showLivePhoto(livePhoto);
+    } else if (type == 2) {
+        if (!captureLive(*liveDialog, "StartLive Fail", liveDialogSucceeded, livePhoto))
+            return false;
+        showNames(fields);
+        showLivePhoto(livePhoto);
+    } else if (type == 3) {
+        if (!captureLive(*liveDialog, "StartLive Fail", liveDialogSucceeded, livePhoto))
+            return false;
+        photo = photoSteps::withoutLineBreaks(photo);
+        showCardPhoto(photoSteps::fromBase64(photo));
+        showLivePhoto(livePhoto);
+        showNames(fields);
+    }
+    return true;
+}
+
+QString Veskar::upload(int type, QString *fields)
+{
+    QUploadDialog dialog(machineCode, nullptr);
+    dialog.upload(type, fields);
+    dialog.exec();
+    return dialog.replyText;
+}
+
+int Veskar::conclude(int type, QString *fields, const VerificationVerdict &verdict)
+{
+    using Outcome = VerificationVerdict::Outcome;
+    switch (verdict.outcome) {
+    case Outcome::Unusable:
+        return -1;
+    case Outcome::Refused:
+        showOperatorMessage(verdict.message);
+        return -1;
+    case Outcome::NotPassed:
+        showVerdict(
+            QStringLiteral("认证未通过"), QStringLiteral("color:red;font:26pt;font-weight:bold;"));
+        return 0;
+    case Outcome::Passed:
+        showVerdict(
+            QStringLiteral("认证通过"), QStringLiteral("color:green;font:26pt;font-weight:bold;"));
+        break;
+    case Outcome::OtherPath:
+        break;
+    }
+    afterPass(type, fields);
+    return 1;
+}
+
+void Veskar::showNames(const QString *fields)
+{
+    ui->label_name->setText(fields[uploadField::Name]);
+    ui->label_id->setText(fields[uploadField::IdNumber]);
+}
+
+// A picture that did not load leaves the label empty and the older zp1.jpg in place.
+void Veskar::showCardPhoto(const QImage &picture)
+{
+    const QImage shown = photoSteps::fitted(picture, ui->label_zjzp->size());
+    if (shown.isNull())
+        return;
+    ui->label_zjzp->setPixmap(QPixmap::fromImage(shown));
+    writtenPhotos.card = photoSteps::save(shown, photoSteps::cardPhotoFile);
+}
+
+void Veskar::showLivePhoto(const QString &livePhoto)
+{
+    const QImage shown
+        = photoSteps::fitted(photoSteps::fromBase64(livePhoto), ui->label_xczp->size());
+    if (shown.isNull())
+        return;
+    ui->label_xczp->setPixmap(QPixmap::fromImage(shown));
+    writtenPhotos.live = photoSteps::save(shown, photoSteps::livePhotoFile);
+}
+
+void Veskar::showVerdict(const QString &text, const QString &styleSheet)
+{
+    ui->label_result->setText(text);
+    ui->label_result->setStyleSheet(styleSheet);
+}
+
+void Veskar::afterPass(int type, QString *fields)
+{
+    if (modelPubwinConsole == 1)
+        handOff(type, fields);
+    else
+        panelTimerId = startTimer(panelClearMs, Qt::CoarseTimer);
+}
+
+void Veskar::handOff(int type, QString *fields)
+{
+    // The files this verification wrote decide the paths, so the billing system never gets an
+    // older customer's photo; a manual entry (type 2) writes no card photo.
     Q_UNUSED(type)
-    Q_UNUSED(fields)
-    return -1;
+    AgentChannel agent;
+    if (!agent.open(QLatin1String(agentWindowTitle))) {
+        consoleLine("QCODE_DIALOG_AGENT is null");
+        showOperatorMessage(QStringLiteral("请检查计费系统是否正常运行"));
+        return;
+    }
+    showMinimized();
+    AgentRecord record;
+    record.name = fields[uploadField::Name];
+    record.idNumber = fields[uploadField::IdNumber];
+    if (writtenPhotos.card)
+        record.cardPhotoPath = photoSteps::absolutePath(photoSteps::cardPhotoFile);
+    if (writtenPhotos.live)
+        record.livePhotoPath = photoSteps::absolutePath(photoSteps::livePhotoFile);
+    record.time = QDateTime::currentSecsSinceEpoch();
+    agent.send(AgentRecord::messageTag, record.bytes()); // the answer means nothing to us
+    clearIdentityPanel();
 }
 
 void Veskar::timerEvent(QTimerEvent *event)
@@ -272,4 +476,30 @@ void Veskar::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton)
         dragging = false;
     event->ignore();
+}
+
+// Presses less than two seconds apart and the repeats of a held key are ignored; every other key
+// is dropped.
+void Veskar::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_F5 || modelShoudongduka != 1 || event->isAutoRepeat())
+        return;
+    const int now = int(QDateTime::currentDateTime().toSecsSinceEpoch());
+    consoleLine("currentStamp - timestamp=", qint64(now - lastF5Stamp));
+    if (now - lastF5Stamp <= 1)
+        return;
+    lastF5Stamp = now;
+    consoleLine("F5");
+    const CardReaderLibrary &reader = CardReaderLibrary::configured();
+    if (!reader.openPort())
+        return;
+    readCard();
+    reader.closePort();
+}
+
+void Veskar::readCard()
+{
+    CardRecord record;
+    if (CardReaderLibrary::configured().readCard(cardTexts, &record))
+        record.passTo([this](const auto &...fields) { update_info(fields...); });
 }

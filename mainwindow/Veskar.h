@@ -1,6 +1,9 @@
 #ifndef VESKAR_VESKAR_H
 #define VESKAR_VESKAR_H
 
+#include "capture/CardRecord.h"
+#include "verify/UploadFields.h"
+
 #include <QImage>
 #include <QPoint>
 #include <QString>
@@ -14,6 +17,7 @@ class QLiveDialog;
 class QNetworkAccessManager;
 class QNetworkReply;
 class ReplyEnvelope;
+struct VerificationVerdict;
 
 namespace Ui {
 class VeskarClass;
@@ -47,6 +51,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    // F5 reads a card once when cards are read on demand.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void sendStartupRequest();
@@ -62,6 +68,18 @@ private:
     // returns false to give up before the flow starts.
     void runVerification(int type, const std::function<bool()> &fill);
     int verifyIdentity(int type, QString *fields);
+    void readCard();
+    // The steps of verifyIdentity: the photos of each type up to the upload (false when the
+    // live capture failed), the upload, and what the verdict leads to.
+    bool obtainPhotos(int type, QString *fields);
+    QString upload(int type, QString *fields);
+    int conclude(int type, QString *fields, const VerificationVerdict &verdict);
+    void showNames(const QString *fields);
+    void showCardPhoto(const QImage &picture);
+    void showLivePhoto(const QString &livePhoto);
+    void showVerdict(const QString &text, const QString &styleSheet);
+    void afterPass(int type, QString *fields);
+    void handOff(int type, QString *fields);
 
     // The live capture dialogs live as long as the window, hidden between captures.
     std::unique_ptr<QLiveDialog> liveDialog;
@@ -70,15 +88,25 @@ private:
     QPoint dragCurrent;
     QPoint dragLast;
     QNetworkAccessManager *networkManager = nullptr;
-    // The identity record: five consecutive members handed on as one block from currentName.
-    QString currentName;
-    QString currentIdNumber;
-    QString currentPhoto;
-    QString currentLivePhoto;
-    QString currentChecksum;
+    // The identity record: five strings handed on as one block from currentName, so they lie in
+    // one array; the names reach its elements.
+    QString identityRecord[uploadField::Count];
+    QString &currentName = identityRecord[uploadField::Name];
+    QString &currentIdNumber = identityRecord[uploadField::IdNumber];
+    QString &currentPhoto = identityRecord[uploadField::Photo];
+    QString &currentLivePhoto = identityRecord[uploadField::LivePhoto];
+    QString &currentChecksum = identityRecord[uploadField::Checksum];
+    // Which photo files the running verification wrote: the handoff names only those.
+    struct WrittenPhotos
+    {
+        bool card = false;
+        bool live = false;
+    } writtenPhotos;
     int panelTimerId = 0;
     std::unique_ptr<Ui::VeskarClass> ui;
+    int lastF5Stamp = 0; // second of the last accepted F5
     char machineCode[260] = {};
+    CardTextBuffers cardTexts; // filled only by the F5 read
 };
 
 #endif // VESKAR_VESKAR_H

@@ -28,6 +28,7 @@ std::vector<ArtPiece> makePieces()
         { "images/back.png", { 800, 540 }, WindowArt::back },
         { "images/top.png", { 800, 52 }, WindowArt::top },
         { "images/logo.png", { 36, 41 }, WindowArt::logo },
+        { "icons/veskar.png", { 256, 256 }, WindowArt::desktopIcon },
         { "images/left.png", { 138, 488 }, WindowArt::left },
         { "images/saomakaihu.png", { 90, 90 },
             [] { return WindowArt::sidebarIcon(goldGlyph(Glyphs::scanCode)); } },

@@ -94,6 +94,12 @@ QImage logo()
     return paint({ 36, 41 }, [](QPainter &p) { LogoMark::draw(p, QRectF(1, 1, 34, 39)); });
 }
 
+QImage desktopIcon()
+{
+    // The logo's proportions (34 x 39), centred.
+    return paint({ 256, 256 }, [](QPainter &p) { LogoMark::draw(p, QRectF(23, 6, 210, 244)); });
+}
+
 QImage left()
 {
     return paint(

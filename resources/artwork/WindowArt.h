@@ -17,6 +17,7 @@ using Glyph = std::function<void(QPainter &, const QRectF &)>;
 QImage back(); // 800 x 540, whole window area; also stretched elsewhere
 QImage top(); // 800 x 52 header bar
 QImage logo(); // 36 x 41, also the application icon
+QImage desktopIcon(); // 256 x 256, the mark alone, for the desktop entry of the package
 QImage left(); // 138 x 488 sidebar
 QImage sidebarIcon(const Glyph &glyph); // 90 x 90 tile with a gold glyph
 QImage minimize(); // 18 x 16

@@ -22,8 +22,8 @@ void mainHeaderAndSidebar(PreviewScene &s)
     s.picture({ 0, 0, 800, 52 }, "top.png");
     s.picture({ 15, 5, 36, 41 }, "logo.png");
     s.label({ 70, 6, 161, 21 }, QStringLiteral("维斯卡科技有限公司"), 12, false);
-    s.label({ 70, 26, 211, 16 }, QStringLiteral("VESKAR TECHNOLOGY C0.,LTD."), 9, false);
-    s.label({ 530, 10, 181, 31 }, QStringLiteral("维斯卡实名辅助客户端"), 14, false);
+    s.label({ 70, 26, 211, 16 }, QStringLiteral("VESKAR TECHNOLOGY CO.,LTD."), 9, false);
+    s.label({ 530, 10, 205, 31 }, QStringLiteral("维斯卡实名辅助客户端"), 14, false);
     s.picture({ 740, 10, 18, 16 }, "minimize.png");
     s.picture({ 770, 10, 18, 18 }, "close_wnd.png");
     s.picture({ 0, 52, 138, 488 }, "left.png");
@@ -84,7 +84,7 @@ QImage login(const QHash<QString, QImage> &pictures)
 {
     PreviewScene s({ 592, 315 }, pictures);
     s.picture({ 0, 0, 591, 315 }, "login_back.png");
-    s.label({ 100, 30, 171, 21 }, QStringLiteral("实名认证客户端"), 18, false);
+    s.label({ 100, 30, 181, 21 }, QStringLiteral("实名认证客户端"), 18, false);
     const QString captions[] = { QStringLiteral("账      号："), QStringLiteral("密      码："),
         QStringLiteral("图片验证码："), QStringLiteral("手机验证码：") };
     const int captionY[] = { 86, 130, 172, 220 };

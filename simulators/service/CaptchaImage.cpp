@@ -87,7 +87,8 @@ void drawGlyph(QPainter &painter, QRandomGenerator &random, QChar c, int slot)
 {
     const qreal unit = 6.0;
     painter.save();
-    painter.translate(22 + slot * 44 + random.bounded(8), 9 + random.bounded(8));
+    // Four slots of 48 across the picture; each glyph is 24 x 36 before it turns.
+    painter.translate(26 + slot * 48 + random.bounded(8), 9 + random.bounded(9));
     painter.rotate(random.bounded(30) - 15);
     painter.setPen(QPen(darkColor(random), 3.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     for (const Stroke &stroke : glyphs().at(c)) {

@@ -5,12 +5,13 @@
 #include <QString>
 
 // A picture captcha: four characters drawn as strokes, with noise lines and dots, as PNG.
-// The glyphs are line segments of our own, so no font and no display are needed.
+// The glyphs are line segments of our own, so no font and no display are needed. The size is
+// the login dialog's picture label, which shows it unscaled.
 class CaptchaImage
 {
 public:
-    static const int width = 200;
-    static const int height = 60;
+    static const int width = 221;
+    static const int height = 61;
 
     static CaptchaImage generate();
 

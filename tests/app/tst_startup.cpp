@@ -1,6 +1,13 @@
+#include "tests/support/TestHttpServer.h"
+
+#include <QCryptographicHash>
+#include "tests/support/FormGeometry.h"
+#include "tests/support/XDisplay.h"
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -19,23 +26,20 @@ private slots:
     void cleanup();
     void secondCopyExitsAtOnceAndCrashDoesNotBlock();
     void closingTheWindowEndsTheProcessAndReleasesTheGuard();
+    void asksTheServiceAtStartThenChecksEveryTwoSeconds();
     void boxBeforeAnyWindowEnds_data();
     void boxBeforeAnyWindowEnds();
 
 private:
     std::unique_ptr<QProcess> startClient(const QProcessEnvironment &env);
-    static QString runTool(const QProcessEnvironment &env, const QString &program,
-                           const QStringList &arguments);
     static bool waitForOutput(QProcess &process, const QByteArray &text, int timeoutMs);
     QProcessEnvironment environment() const;
 
     // A virtual X server for the cases an operator's hands are needed for; empty without Xvfb.
     QProcessEnvironment startDisplay();
-    QString findWindow(const QProcessEnvironment &env, const QString &title);
 
     std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<QProcess> xserver;
-    QString xdotool;
+    std::unique_ptr<XDisplay> x;
 };
 
 void TestStartup::init()
@@ -56,11 +60,7 @@ void TestStartup::init()
 
 void TestStartup::cleanup()
 {
-    if (xserver) {
-        xserver->terminate();
-        xserver->waitForFinished(5000);
-        xserver.reset();
-    }
+    x.reset();
     dir.reset();
 }
 
@@ -82,16 +82,6 @@ std::unique_ptr<QProcess> TestStartup::startClient(const QProcessEnvironment &en
     process->start(VESKAR_BIN_DIR "/veskar", {});
     process->waitForStarted();
     return process;
-}
-
-QString TestStartup::runTool(const QProcessEnvironment &env, const QString &program,
-                             const QStringList &arguments)
-{
-    QProcess tool;
-    tool.setProcessEnvironment(env);
-    tool.start(program, arguments);
-    tool.waitForFinished(15000);
-    return QString::fromLocal8Bit(tool.readAllStandardOutput());
 }
 
 bool TestStartup::waitForOutput(QProcess &process, const QByteArray &text, int timeoutMs)
@@ -139,34 +129,10 @@ void TestStartup::secondCopyExitsAtOnceAndCrashDoesNotBlock()
 
 QProcessEnvironment TestStartup::startDisplay()
 {
-    const QString xvfb = QStandardPaths::findExecutable("Xvfb");
-    xdotool = QStandardPaths::findExecutable("xdotool");
-    if (xvfb.isEmpty() || xdotool.isEmpty())
+    if (!XDisplay::toolsPresent())
         return {};
-    // Xvfb picks a free display itself and names it on the given descriptor.
-    xserver = std::make_unique<QProcess>();
-    xserver->start(xvfb, {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-    if (!xserver->waitForStarted())
-        return {};
-    QByteArray number;
-    while (!number.endsWith('\n') && xserver->waitForReadyRead(10000))
-        number += xserver->readAllStandardOutput();
-    if (number.trimmed().isEmpty())
-        return {};
-    const QString display = ":" + QString::fromLatin1(number.trimmed());
-
-    QProcessEnvironment env = environment();
-    env.insert("DISPLAY", display);
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    return env;
-}
-
-QString TestStartup::findWindow(const QProcessEnvironment &env, const QString &title)
-{
-    return runTool(env, xdotool, {"search", "--sync", "--onlyvisible", "--name", title})
-            .split('\n')
-            .value(0)
-            .trimmed();
+    x = std::make_unique<XDisplay>();
+    return x->start(QSize(1024, 768)) ? x->environment(environment()) : QProcessEnvironment();
 }
 
 void TestStartup::closingTheWindowEndsTheProcessAndReleasesTheGuard()
@@ -177,16 +143,14 @@ void TestStartup::closingTheWindowEndsTheProcessAndReleasesTheGuard()
 
     auto client = startClient(env);
     QVERIFY2(waitForOutput(*client, "wzytj=0", 15000), "the client did not show its window");
-    const QString window = findWindow(env, "^Veskar$");
+    const QString window = x->waitForWindow("^Veskar$");
     QVERIFY2(!window.isEmpty(), "no window titled Veskar");
 
     // Kept for people to look at; an operator sees this picture.
-    const QString shots = QStringLiteral(VESKAR_BIN_DIR "/../screenshots");
-    QDir().mkpath(shots);
-    runTool(env, "import", {"-window", "root", shots + "/mainwindow.png"});
+    x->screenshot(VESKAR_BIN_DIR "/../screenshots/mainwindow.png");
 
-    // The close button in the header, 770,10 18x18.
-    runTool(env, xdotool, {"mousemove", "--window", window, "779", "19", "click", "1"});
+    // The close button in the header.
+    x->click(window, formWidgetRect("mainwindow/Veskar.ui", "pushButton_6").center());
     QVERIFY2(client->waitForFinished(6000), "closing the window did not end the client");
     QCOMPARE(client->exitStatus(), QProcess::NormalExit);
     QCOMPARE(client->exitCode(), 0);
@@ -195,6 +159,47 @@ void TestStartup::closingTheWindowEndsTheProcessAndReleasesTheGuard()
     QVERIFY2(waitForOutput(*next, "wzytj=0", 15000), "a copy after a normal exit was refused");
     next->kill();
     next->waitForFinished(5000);
+}
+
+void TestStartup::asksTheServiceAtStartThenChecksEveryTwoSeconds()
+{
+    TestHttpServer server;
+    QFile conf(dir->filePath("conf.ini"));
+    QVERIFY(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    conf.write("[service]\nbaseurl=" + server.baseUrl() + "\n");
+    conf.close();
+    QFile program(VESKAR_BIN_DIR "/veskar");
+    QVERIFY(program.open(QIODevice::ReadOnly));
+    const QByteArray md5 =
+            QCryptographicHash::hash(program.readAll(), QCryptographicHash::Md5).toHex().toUpper();
+
+    auto client = startClient(environment());
+    QVERIFY(server.waitFor("/getclientinfo", 1, 15000));
+    QVERIFY(server.waitFor("/getclientqrcode", 1, 15000));
+    // The window's first requests go out just after the check thread has started.
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+
+    const QRegularExpression info("^/getclientinfo\\?token=LEGACY-TOKEN&machine=([0-9A-F]{32})"
+                                  "&hash=" + QRegularExpression::escape(md5) + "$");
+    const auto match = info.match(server.requestsTo("/getclientinfo").first().target);
+    QVERIFY2(match.hasMatch(), server.requestsTo("/getclientinfo").first().target);
+    const QByteArray machine = match.captured(1).toLatin1();
+    QCOMPARE(server.requestsTo("/getclientqrcode").first().target,
+             "/getclientqrcode?token=LEGACY-TOKEN&typ=1&machine=" + machine);
+
+    QTest::qWait(1000);
+    QCOMPARE(server.count("/checkclientqrcode"), 0);
+    // A check can come late on a loaded machine, never early: the third one not before 6 s
+    // after the thread started, and one at a time.
+    QVERIFY(server.waitFor("/checkclientqrcode", 3, 20000));
+    QVERIFY2(sinceStart.elapsed() >= 5000, "checks come faster than every 2 seconds");
+    QCOMPARE(server.count("/checkclientqrcode"), 3);
+    for (const RecordedRequest &check : server.requestsTo("/checkclientqrcode"))
+        QCOMPARE(check.target, "/checkclientqrcode?token=LEGACY-TOKEN&machine=" + machine);
+
+    client->kill();
+    client->waitForFinished(5000);
 }
 
 void TestStartup::boxBeforeAnyWindowEnds_data()
@@ -224,10 +229,10 @@ void TestStartup::boxBeforeAnyWindowEnds()
 
     auto client = startClient(env);
     QVERIFY(waitForOutput(*client, said, 15000));
-    const QString box = findWindow(env, "^提示$");
+    const QString box = x->waitForWindow("^提示$");
     QVERIFY2(!box.isEmpty(), "no information box");
-    QVERIFY(runTool(env, xdotool, {"search", "--name", "^QLoginDialog$"}).isEmpty());
-    runTool(env, xdotool, {"key", "--window", box, "Return"});
+    QVERIFY(x->findWindow("^QLoginDialog$").isEmpty());
+    x->xdotool({"key", "--window", box, "Return"});
     QVERIFY(client->waitForFinished(6000));
     QCOMPARE(client->exitCode(), 0);
     QVERIFY(!client->readAll().contains("wzytj="));

@@ -240,7 +240,7 @@ void TestDevService::captchaIsAPictureWithAnId()
     QCOMPARE(pieces.size(), 2);
     QImage picture;
     QVERIFY(picture.loadFromData(QByteArray::fromBase64(pieces[1].toLatin1())));
-    QVERIFY(picture.width() <= 221 && picture.height() <= 61);
+    QCOMPARE(picture.size(), QSize(221, 61)); // fills the login dialog's picture label
     QCOMPARE(m_service.captchaAnswer(id).size(), 4);
 }
 

@@ -2,6 +2,7 @@
 #include "login/QLoginDialog.h"
 #include "platform/SecretStore.h"
 #include "tests/login/ModalAnswerer.h"
+#include "tests/support/OperatorInput.h"
 #include "tests/support/StdoutCapture.h"
 #include "tests/support/TestHttpServer.h"
 
@@ -50,18 +51,6 @@ QString pictureBase64(const QColor &colour)
 QString captchaData(const QString &id, const QColor &colour)
 {
     return id + QLatin1Char(',') + pictureBase64(colour);
-}
-
-// Types as a keyboard does; characters without a key of their own arrive as text only, the way
-// an input method delivers them.
-void typeText(QWidget *field, const QString &text)
-{
-    for (const QChar ch : text) {
-        if (ch.unicode() < 0x80)
-            QTest::keyClick(field, ch.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
 }
 
 QByteArray md5Hex(const QString &text)

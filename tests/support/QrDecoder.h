@@ -6,7 +6,7 @@
 
 // Reads a QR picture with zbar, a decoder independent of the encoder under test. The picture
 // is placed on a white margin first: the client draws no quiet zone, the label's frame gives it.
-// Returns the bytes of the one symbol found, or a null array.
+// Returns the raw bytes of the one symbol found, or a null array.
 QByteArray decodeQr(const QImage &image);
 
 #endif // VESKAR_QRDECODER_H

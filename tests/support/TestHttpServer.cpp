@@ -112,13 +112,26 @@ void TestHttpServer::readFrom(QTcpSocket *socket)
     if (!takeRequest(buffer, request))
         return;
     received.append(request);
-    answer(socket, request);
+    if (holding)
+        held.append(socket);
+    else
+        answer(socket, request);
+}
+
+void TestHttpServer::answerHeld(int index, const QByteArray &body)
+{
+    if (QTcpSocket *socket = held.value(index))
+        reply(socket, body);
 }
 
 void TestHttpServer::answer(QTcpSocket *socket, const RecordedRequest &request)
 {
     QQueue<QByteArray> &bodies = queued[request.path()];
-    const QByteArray body = bodies.isEmpty() ? defaultReply : bodies.dequeue();
+    reply(socket, bodies.isEmpty() ? defaultReply : bodies.dequeue());
+}
+
+void TestHttpServer::reply(QTcpSocket *socket, const QByteArray &body)
+{
     socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\n"
                   "Content-Length: " + QByteArray::number(body.size())
                   + "\r\nConnection: close\r\n\r\n" + body);

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QQueue>
 #include <QTcpServer>
 
@@ -42,6 +43,13 @@ public:
     // Runs the event loop until `path` has received `n` requests in all; false on time-out.
     bool waitFor(const QByteArray &path, int n, int timeoutMs = 5000) const;
 
+    // While holding, requests are recorded but not answered until answerHeld(), so a test can
+    // answer requests in flight in an order of its choosing.
+    void setHolding(bool on) { holding = on; }
+    int heldCount() const { return held.size(); }
+    // Answers the index-th held request (in arrival order) with `body`.
+    void answerHeld(int index, const QByteArray &body);
+
     // A port on loopback that nothing listens on, for unreachable-service cases.
     static quint16 closedPort();
 
@@ -49,12 +57,15 @@ private:
     void accept();
     void readFrom(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const RecordedRequest &request);
+    static void reply(QTcpSocket *socket, const QByteArray &body);
 
     QTcpServer server;
     QList<RecordedRequest> received;
     QHash<QByteArray, QQueue<QByteArray>> queued;
     QByteArray defaultReply = "{}";
     QHash<QTcpSocket *, QByteArray> pending;
+    bool holding = false;
+    QList<QPointer<QTcpSocket>> held;
 };
 
 #endif // VESKAR_TESTHTTPSERVER_H

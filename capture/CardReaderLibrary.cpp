@@ -1,0 +1,93 @@
+#include "capture/CardReaderLibrary.h"
+
+#include "app/ConsoleLine.h"
+#include "capture/CardRecord.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+
+namespace {
+
+constexpr int readerPort = 1001;
+
+// QLibrary adds the system's prefix and suffix, so "sdtapi" finds libsdtapi.so here.
+const char libraryBaseName[] = "sdtapi";
+
+} // namespace
+
+CardReaderLibrary::CardReaderLibrary(const QString &path)
+{
+    if (!load(path)) {
+        consoleLine("card reader library not loaded: ", library.errorString());
+        return;
+    }
+    if (!resolveAll())
+        consoleLine("card reader library incomplete: ", library.fileName());
+}
+
+const CardReaderLibrary &CardReaderLibrary::configured()
+{
+    static const CardReaderLibrary reader(
+        QSettings(QStringLiteral("conf.ini"), QSettings::IniFormat)
+            .value(QStringLiteral("device/cardreader"))
+            .toString());
+    return reader;
+}
+
+bool CardReaderLibrary::load(const QString &path)
+{
+    if (!path.isEmpty()) {
+        library.setFileName(path);
+        return library.load();
+    }
+    library.setFileName(
+        QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(libraryBaseName));
+    if (library.load())
+        return true;
+    library.setFileName(QLatin1String(libraryBaseName));
+    return library.load();
+}
+
+// Takes the four functions only when all of them are there: half a reader is no reader.
+bool CardReaderLibrary::resolveAll()
+{
+    const auto init = reinterpret_cast<InitCommFn>(library.resolve("InitComm"));
+    const auto auth = reinterpret_cast<NoArgumentFn>(library.resolve("Authenticate"));
+    const auto read = reinterpret_cast<ReadBaseInfosFn>(library.resolve("ReadBaseInfos"));
+    const auto close = reinterpret_cast<NoArgumentFn>(library.resolve("CloseComm"));
+    if (!init || !auth || !read || !close)
+        return false;
+    initComm = init;
+    authenticate = auth;
+    readBaseInfos = read;
+    closeComm = close;
+    return true;
+}
+
+bool CardReaderLibrary::openPort() const
+{
+    const int state = initComm(readerPort);
+    consoleLine("commState=", qint64(state));
+    return state == 1;
+}
+
+void CardReaderLibrary::closePort() const
+{
+    consoleLine("closeComm=", qint64(closeComm()));
+}
+
+bool CardReaderLibrary::readCard(CardTextBuffers &texts, CardRecord *record) const
+{
+    const int ready = authenticate();
+    consoleLine("readerRet=", qint64(ready));
+    if (ready != 1)
+        return false;
+    const int read = readBaseInfos(texts.name, texts.gender, texts.folk, texts.birthDay, texts.code,
+        texts.address, texts.agency, texts.expireStart, texts.expireEnd);
+    consoleLine("infoRet=", qint64(read));
+    if (read != 1)
+        return false;
+    writeCardTextLines(texts);
+    *record = cardRecordFrom(texts);
+    return true;
+}

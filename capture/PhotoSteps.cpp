@@ -1,0 +1,53 @@
+#include "capture/PhotoSteps.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace photoSteps {
+
+const char cardPhotoFile[] = "zp1.jpg";
+const char livePhotoFile[] = "zp2.jpg";
+
+QString absolutePath(const char *file)
+{
+    return QFileInfo(QString::fromLatin1(file)).absoluteFilePath();
+}
+
+QImage fromBase64(const QString &text)
+{
+    // Qt's decoder skips the characters outside the alphabet, line breaks among them.
+    return QImage::fromData(QByteArray::fromBase64(text.toLatin1()));
+}
+
+QImage fitted(const QImage &picture, const QSize &size)
+{
+    if (picture.isNull())
+        return picture;
+    return picture.scaled(size, Qt::KeepAspectRatio, Qt::FastTransformation);
+}
+
+bool save(const QImage &picture, const char *file)
+{
+    return !picture.isNull() && picture.save(QString::fromLatin1(file));
+}
+
+QString jpegBase64(const QImage &picture)
+{
+    if (picture.isNull())
+        return QString();
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "jpg");
+    return QString::fromLatin1(jpeg.toBase64());
+}
+
+QString withoutLineBreaks(QString text)
+{
+    static const QRegularExpression lineBreaks(QStringLiteral("[\r\n]"));
+    return text.remove(lineBreaks);
+}
+
+} // namespace photoSteps

@@ -1,0 +1,96 @@
+#include "TestClips.h"
+
+#include "capture/camera/CameraSettings.h"
+#include "capture/camera/FaceCrop.h"
+#include "capture/camera/FaceDetector.h"
+#include "capture/camera/QualifiedImageRule.h"
+
+#include <QImage>
+#include <QtTest>
+
+#include <opencv2/imgcodecs.hpp>
+
+using Frame = QualifiedImageRule::Frame;
+Q_DECLARE_METATYPE(Frame)
+Q_DECLARE_METATYPE(cv::Mat)
+
+// The detector and the crop on real photographs: what the rule is fed must be what the picture
+// shows.
+class TestFaceDetector : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void observe_data();
+    void observe();
+    void missingCascadesAreNamed();
+    void cropIsAJpegOfTheFace();
+    void cropAreaStaysInsideTheFrame();
+
+private:
+    FaceDetector detector;
+};
+
+void TestFaceDetector::initTestCase()
+{
+    QVERIFY(detector.load(CameraSettings().cascades));
+}
+
+void TestFaceDetector::observe_data()
+{
+    QTest::addColumn<cv::Mat>("frame");
+    QTest::addColumn<int>("faces");
+    QTest::addColumn<Frame>("verdict");
+    QTest::newRow("portrait") << TestClips::portraitFrame(0) << 1 << Frame::Qualified;
+    QTest::newRow("portrait moved") << TestClips::portraitFrame(24) << 1 << Frame::Qualified;
+    QTest::newRow("cat") << TestClips::catFrame() << 0 << Frame::NoFace;
+    QTest::newRow("blurred portrait") << TestClips::blurred(TestClips::portraitFrame(0)) << 1
+                                      << Frame::Blurred;
+    QTest::newRow("dark portrait") << TestClips::dark(TestClips::portraitFrame(0)) << 1
+                                   << Frame::Dark;
+}
+
+void TestFaceDetector::observe()
+{
+    QFETCH(cv::Mat, frame);
+    QFETCH(int, faces);
+    QFETCH(Frame, verdict);
+    QVERIFY(!frame.empty());
+    const FaceObservation seen = detector.observe(frame);
+    QCOMPARE(seen.faces, faces);
+    QCOMPARE(QualifiedImageRule::judge(seen), verdict);
+}
+
+void TestFaceDetector::missingCascadesAreNamed()
+{
+    FaceDetector missing;
+    QVERIFY(!missing.load(QStringLiteral("/nonexistent/haarcascades")));
+    QVERIFY(missing.errorString().startsWith(QLatin1String("/nonexistent/haarcascades/")));
+}
+
+void TestFaceDetector::cropIsAJpegOfTheFace()
+{
+    const cv::Mat frame = TestClips::portraitFrame(0);
+    const FaceObservation seen = detector.observe(frame);
+    const QByteArray jpeg = faceCropJpeg(frame, seen.face);
+    QVERIFY(jpeg.startsWith("\xff\xd8"));
+    QImage image;
+    QVERIFY(image.loadFromData(jpeg, "JPEG"));
+    QCOMPARE(image.size(), faceCropArea(seen.face, seen.frame).size());
+    QVERIFY(image.width() > seen.face.width());
+
+    const cv::Mat decoded = cv::imdecode(std::vector<uchar>(jpeg.begin(), jpeg.end()),
+                                         cv::IMREAD_COLOR);
+    QCOMPARE(detector.observe(decoded).faces, 1);
+}
+
+void TestFaceDetector::cropAreaStaysInsideTheFrame()
+{
+    const QSize frame(640, 480);
+    QCOMPARE(faceCropArea(QRect(200, 150, 100, 100), frame), QRect(160, 110, 180, 180));
+    QCOMPARE(faceCropArea(QRect(10, 400, 100, 100), frame), QRect(0, 360, 150, 120));
+}
+
+QTEST_GUILESS_MAIN(TestFaceDetector)
+#include "tst_facedetector.moc"

@@ -1,0 +1,194 @@
+#include "app/ProcessValues.h"
+#include "mainwindow/Veskar.h"
+#include "tests/login/ModalAnswerer.h"
+#include "tests/support/StdoutCapture.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QKeyEvent>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QtTest>
+
+namespace {
+
+const char machine[] = "0123456789ABCDEF0123456789ABCDEF";
+const QByteArray stampLabel = "currentStamp - timestamp=";
+
+// The lines of the F5 read and its entry into update_info, each stamp line cut to its label.
+QList<QByteArray> readLines(const QList<QByteArray> &lines)
+{
+    static const QList<QByteArray> labels = {"F5", "commState=", "readerRet=", "infoRet=",
+                                             "Name=", "update_info:", "closeComm="};
+    QList<QByteArray> kept;
+    for (const QByteArray &line : lines) {
+        if (line.startsWith(stampLabel))
+            kept.append(stampLabel);
+        else if (std::any_of(labels.begin(), labels.end(),
+                             [&](const QByteArray &label) { return line.startsWith(label); }))
+            kept.append(line);
+    }
+    return kept;
+}
+
+QList<qint64> stamps(const QList<QByteArray> &lines)
+{
+    QList<qint64> values;
+    for (const QByteArray &line : lines)
+        if (line.startsWith(stampLabel))
+            values.append(line.mid(stampLabel.size()).toLongLong());
+    return values;
+}
+
+const QList<QByteArray> fullRead = {
+    stampLabel, "F5", "commState=1", "readerRet=1", "infoRet=1",
+    "Name=" + QTextCodec::codecForName("GBK")->fromUnicode("张三"),
+    "update_info: name=张三 id=11010519900307123X", "closeComm=1"};
+
+void setReaderConnected(bool connected)
+{
+    QSettings file("cardsim.ini", QSettings::IniFormat);
+    file.setValue("reader/connected", connected ? 1 : 0);
+}
+
+void sendKey(QWidget *window, Qt::Key key, bool autoRepeat)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(), autoRepeat);
+    QApplication::sendEvent(window, &press);
+}
+
+void waitForSecond(qint64 second)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentDateTime().toSecsSinceEpoch() >= second, 5000);
+}
+
+} // namespace
+
+class TestOnDemandRead : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void onePress_data();
+    void onePress();
+    void pressesLessThanTwoSecondsApartAreIgnored();
+    void holdingF5ReadsOnce();
+
+private:
+    QTemporaryDir workDir;
+    std::unique_ptr<Veskar> window;
+    std::unique_ptr<ModalAnswerer> operatorAtDesk;
+};
+
+void TestOnDemandRead::initTestCase()
+{
+    QVERIFY(workDir.isValid());
+    QVERIFY(QDir::setCurrent(workDir.path()));
+    QSettings conf("conf.ini", QSettings::IniFormat);
+    conf.setValue("device/cardreader", VESKAR_BIN_DIR "/libsdtapi.so");
+    // A verification that follows the read stops at once at the camera.
+    conf.setValue("livesim/startvideo", 0);
+    QSettings card("cardsim.ini", QSettings::IniFormat);
+    card.setIniCodec("UTF-8");
+    card.setValue("card/present", 1);
+    card.setValue("card/name", "张三");
+    card.setValue("card/code", "11010519900307123X");
+    card.setValue("reader/reread", 1);
+}
+
+void TestOnDemandRead::init()
+{
+    modelShoudongduka = 1;
+    verificationBusy = false;
+    setReaderConnected(true);
+    operatorAtDesk = std::make_unique<ModalAnswerer>();
+    window = std::make_unique<Veskar>(machine, nullptr);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+}
+
+void TestOnDemandRead::cleanup()
+{
+    window.reset();
+    operatorAtDesk.reset();
+    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+void TestOnDemandRead::onePress_data()
+{
+    QTest::addColumn<int>("shoudongduka");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("autoRepeat");
+    QTest::addColumn<bool>("readerConnected");
+    QTest::addColumn<QList<QByteArray>>("lines");
+    QTest::newRow("first press reads") << 1 << int(Qt::Key_F5) << false << true << fullRead;
+    QTest::newRow("port not open: no CloseComm")
+            << 1 << int(Qt::Key_F5) << false << false
+            << QList<QByteArray>{stampLabel, "F5", "commState=0"};
+    QTest::newRow("automatic mode ignores F5")
+            << 0 << int(Qt::Key_F5) << false << true << QList<QByteArray>();
+    QTest::newRow("F4 does nothing") << 1 << int(Qt::Key_F4) << false << true << QList<QByteArray>();
+    QTest::newRow("a repeat alone does nothing")
+            << 1 << int(Qt::Key_F5) << true << true << QList<QByteArray>();
+}
+
+void TestOnDemandRead::onePress()
+{
+    QFETCH(int, shoudongduka);
+    QFETCH(int, key);
+    QFETCH(bool, autoRepeat);
+    QFETCH(bool, readerConnected);
+    modelShoudongduka = shoudongduka;
+    setReaderConnected(readerConnected);
+    StdoutCapture out;
+    const qint64 before = QDateTime::currentDateTime().toSecsSinceEpoch();
+    if (autoRepeat)
+        sendKey(window.get(), Qt::Key(key), true);
+    else
+        QTest::keyClick(window.get(), Qt::Key(key));
+    const QList<QByteArray> lines = out.lines();
+    QTEST(readLines(lines), "lines");
+    // The first press is measured against the stored 0.
+    for (qint64 stamp : stamps(lines))
+        QVERIFY(stamp >= before);
+}
+
+void TestOnDemandRead::pressesLessThanTwoSecondsApartAreIgnored()
+{
+    StdoutCapture out;
+    QTest::keyClick(window.get(), Qt::Key_F5);
+    QCOMPARE(readLines(out.lines()), fullRead);
+    const qint64 accepted = stamps(out.lines()).first();
+
+    // Same second, then the next one: only the stamp line, with 0 and 1.
+    QTest::keyClick(window.get(), Qt::Key_F5);
+    waitForSecond(accepted + 1);
+    QTest::keyClick(window.get(), Qt::Key_F5);
+    // Two seconds after the accepted press: read again.
+    waitForSecond(accepted + 2);
+    QTest::keyClick(window.get(), Qt::Key_F5);
+
+    const QList<QByteArray> lines = out.lines();
+    const QList<qint64> values = stamps(lines);
+    QCOMPARE(values.size(), 4);
+    QCOMPARE(values.at(1), 0);
+    // A loaded machine may pass a second boundary between the wait and the press; the rule holds.
+    QVERIFY(values.at(2) == 1 || values.at(2) == 2);
+    QCOMPARE(readLines(lines).count("F5"), values.at(2) == 1 ? 2 : 3);
+}
+
+void TestOnDemandRead::holdingF5ReadsOnce()
+{
+    StdoutCapture out;
+    sendKey(window.get(), Qt::Key_F5, false);
+    for (int i = 0; i < 5; ++i)
+        sendKey(window.get(), Qt::Key_F5, true);
+    QCOMPARE(readLines(out.lines()), fullRead);
+}
+
+QTEST_MAIN(TestOnDemandRead)
+#include "tst_ondemandread.moc"

@@ -1,0 +1,297 @@
+#include "app/ProcessValues.h"
+#include "mainwindow/Veskar.h"
+#include "tests/support/QrDecoder.h"
+#include "tests/support/StdoutCapture.h"
+#include "tests/support/TestHttpServer.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const char machine[] = "0123456789ABCDEF0123456789ABCDEF";
+const QByteArray token = "9C3E1A7B5D2F4E6A8C0B1D3F5A7E9C2B";
+const QByteArray tokenAndMachine = "?token=" + token + "&machine=" + machine;
+
+QByteArray json(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QByteArray checkReply(const QJsonObject &members)
+{
+    QJsonObject object{{"path", "/checkclientqrcode"}, {"errCode", 0}};
+    for (auto it = members.begin(); it != members.end(); ++it)
+        object.insert(it.key(), it.value());
+    return json(object);
+}
+
+QByteArray qrReply(const QString &data)
+{
+    return json({{"path", "/getclientqrcode"}, {"flag", 0}, {"errCode", 0}, {"data", data}});
+}
+
+QByteArray infoReply(const QString &data)
+{
+    return json({{"path", "/getclientinfo"}, {"flag", 0}, {"errCode", 0}, {"data", data}});
+}
+
+QImage labelPicture(const QLabel *label)
+{
+    return label->pixmap(Qt::ReturnByValue).toImage();
+}
+
+} // namespace
+
+// The main window's requests and replies against a loopback HTTP server: the addresses it
+// sends, and what every kind of reply changes in the window and the process values.
+class TestExchange : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void startupAsksForTheCodeAndSendsTheFingerprint();
+    void buttonAndCheckSendTheirRequests();
+    void qrCodeReplyShapes_data();
+    void qrCodeReplyShapes();
+    void checkReplyShowsPointsOrAppendsTheRefusal();
+    void customerWhileBusyIsDropped();
+    void checksInFlightAreHandledInReplyOrder();
+    void clientInfoReply_data();
+    void clientInfoReply();
+
+private:
+    void openWindow();
+    // Runs the event loop until the window has printed the reply carrying `marker`.
+    bool waitForReply(const StdoutCapture &out, const QByteArray &marker) const;
+    QLabel *label(const char *name) const { return window->findChild<QLabel *>(name); }
+
+    std::unique_ptr<TestHttpServer> server;
+    std::unique_ptr<Veskar> window;
+};
+
+void TestExchange::init()
+{
+    server = std::make_unique<TestHttpServer>();
+    serverBaseUrl = server->baseUrl();
+    netbarToken = token;
+    netbarAccount = "earlier";
+    netbarPlaceName = "earlier";
+    netbarCurVersion = 7;
+    verificationBusy = false;
+}
+
+void TestExchange::cleanup()
+{
+    window.reset();
+    server.reset();
+    verificationBusy = false;
+}
+
+void TestExchange::openWindow()
+{
+    window = std::make_unique<Veskar>(machine, nullptr);
+    window->show();
+    QVERIFY(server->waitFor("/getclientqrcode", 1));
+    QVERIFY(server->waitFor("/getclientinfo", 1));
+}
+
+bool TestExchange::waitForReply(const StdoutCapture &out, const QByteArray &marker) const
+{
+    QDeadlineTimer deadline(5000);
+    while (!out.text().contains("encodedString=" + marker) && !deadline.hasExpired())
+        QTest::qWait(10);
+    QCoreApplication::processEvents(); // the queued picture, if one was rendered
+    return out.text().contains("encodedString=" + marker);
+}
+
+void TestExchange::startupAsksForTheCodeAndSendsTheFingerprint()
+{
+    StdoutCapture out;
+    openWindow();
+    QFile program(QCoreApplication::applicationFilePath());
+    QVERIFY(program.open(QIODevice::ReadOnly));
+    const QByteArray md5 = QCryptographicHash::hash(program.readAll(), QCryptographicHash::Md5)
+                                   .toHex()
+                                   .toUpper();
+
+    QCOMPARE(server->requestsTo("/getclientqrcode").first().target,
+             "/getclientqrcode?token=" + token + "&typ=1&machine=" + machine);
+    QCOMPARE(server->requestsTo("/getclientinfo").first().target,
+             "/getclientinfo" + tokenAndMachine + "&hash=" + md5);
+    QVERIFY(out.lines().contains("hash=" + md5));
+    // The window does not check by itself: that is the check thread's clock.
+    QCOMPARE(server->requests().size(), 2);
+    QCOMPARE(server->requests().first().method, QByteArray("GET"));
+
+    // Until a code arrives the label shows a waiting card, not the frame's finder squares.
+    const QImage waiting = labelPicture(label("label_qrcode"));
+    QCOMPARE(waiting.size(), QSize(164, 164));
+    QVERIFY(decodeQr(waiting).isNull());
+}
+
+void TestExchange::buttonAndCheckSendTheirRequests()
+{
+    openWindow();
+    QTest::mouseClick(window->findChild<QPushButton *>("pushButton_change"), Qt::LeftButton);
+    QVERIFY(server->waitFor("/getclientqrcode", 2));
+    QCOMPARE(server->requestsTo("/getclientqrcode").last().target,
+             "/getclientqrcode?token=" + token + "&typ=2&machine=" + machine);
+
+    window->check_client();
+    window->check_client(); // a second check does not wait for the first one's answer
+    QVERIFY(server->waitFor("/checkclientqrcode", 2));
+    for (const RecordedRequest &request : server->requestsTo("/checkclientqrcode"))
+        QCOMPARE(request.target, "/checkclientqrcode" + tokenAndMachine);
+}
+
+void TestExchange::qrCodeReplyShapes_data()
+{
+    QTest::addColumn<QString>("data");
+    QTest::addColumn<QByteArray>("account"); // empty: no picture, account unchanged
+
+    QTest::newRow("one comma, one hyphen") << "VSK202612211019,demo-8F3A2C1D" << QByteArray("demo");
+    QTest::newRow("Chinese account") << "VSK1,星河网咖-01" << QByteArray("星河网咖");
+    QTest::newRow("two commas") << "VSK1,demo-8F3A,2C1D" << QByteArray();
+    QTest::newRow("no hyphen") << "VSK1,demo8F3A2C1D" << QByteArray();
+    QTest::newRow("two hyphens") << "VSK1,demo-8F3A-2C1D" << QByteArray();
+    QTest::newRow("no comma") << "VSK1demo-8F3A2C1D" << QByteArray();
+}
+
+void TestExchange::qrCodeReplyShapes()
+{
+    QFETCH(QString, data);
+    QFETCH(QByteArray, account);
+    StdoutCapture out;
+    openWindow();
+    const QImage waiting = labelPicture(label("label_qrcode"));
+
+    server->queueReply("/getclientqrcode", qrReply(data));
+    window->change_qrcode();
+    QVERIFY(waitForReply(out, qrReply(data)));
+
+    const QImage shown = labelPicture(label("label_qrcode"));
+    if (account.isEmpty()) {
+        QCOMPARE(netbarAccount, QByteArray("earlier"));
+        QCOMPARE(shown, waiting);
+        QVERIFY(!out.text().contains("temp_width="));
+    } else {
+        QCOMPARE(netbarAccount, account);
+        QCOMPARE(shown.size(), QSize(164, 164));
+        QCOMPARE(decodeQr(shown), data.toUtf8()); // the whole text, not only the account
+    }
+}
+
+void TestExchange::checkReplyShowsPointsOrAppendsTheRefusal()
+{
+    StdoutCapture out;
+    openWindow();
+    // Without "flag" the reply is not looked at.
+    QJsonObject noFlag{{"path", "/checkclientqrcode"}, {"errCode", 3}, {"message", "无标志"}};
+    server->queueReply("/checkclientqrcode", json(noFlag));
+    window->check_client();
+    QVERIFY(waitForReply(out, json(noFlag)));
+    QVERIFY(out.lines().contains("flag is empty"));
+
+    const QByteArray points = checkReply({{"flag", 1}, {"money", 57}});
+    server->queueReply("/checkclientqrcode", points);
+    window->check_client();
+    QVERIFY(waitForReply(out, points));
+    QCOMPARE(label("label_money")->text(), QString("57"));
+    QVERIFY(out.lines().contains("money=57"));
+
+    // Refused checks keep the points and add one paragraph each; the flagless one added none.
+    const QByteArray refused = checkReply(
+            {{"flag", 1}, {"money", 3}, {"errCode", 3}, {"message", "该令牌已绑定其他机器"}});
+    server->queueReply("/checkclientqrcode", refused);
+    server->queueReply("/checkclientqrcode", refused);
+    window->check_client();
+    window->check_client();
+    QTRY_COMPARE(out.text().count("encodedString=" + refused), 2);
+    QCOMPARE(label("label_money")->text(), QString("57"));
+    QCOMPARE(window->findChild<QTextEdit *>("textEdit")->toPlainText(),
+             QString("该令牌已绑定其他机器\n该令牌已绑定其他机器"));
+}
+
+void TestExchange::customerWhileBusyIsDropped()
+{
+    StdoutCapture out;
+    openWindow();
+    label("label_name")->setText("李四");
+    verificationBusy = true; // a card verification runs its dialogs
+    const QByteArray customer = checkReply({{"flag", 2}, {"idcard", "11010519491231002X"},
+                                            {"name", "王五"}, {"photo", ""}, {"checksum", "C1"}});
+    server->queueReply("/checkclientqrcode", customer);
+    window->check_client();
+    QVERIFY(waitForReply(out, customer));
+    QCOMPARE(label("label_name")->text(), QString("李四"));
+    QVERIFY(!out.text().contains("idcard="));
+    QVERIFY(verificationBusy);
+}
+
+void TestExchange::checksInFlightAreHandledInReplyOrder()
+{
+    StdoutCapture out;
+    openWindow();
+    server->setHolding(true);
+    window->check_client();
+    window->check_client();
+    QTRY_COMPARE(server->heldCount(), 2);
+
+    // The later request is answered first; each reply counts when it arrives.
+    server->answerHeld(1, checkReply({{"flag", 1}, {"money", 20}}));
+    QTRY_COMPARE(label("label_money")->text(), QString("20"));
+    server->answerHeld(0, checkReply({{"flag", 1}, {"money", 10}}));
+    QTRY_COMPARE(label("label_money")->text(), QString("10"));
+    QList<QByteArray> moneyLines;
+    for (const QByteArray &line : out.lines()) {
+        if (line.startsWith("money="))
+            moneyLines.append(line);
+    }
+    QCOMPARE(moneyLines, (QList<QByteArray>{"money=20", "money=10"}));
+}
+
+void TestExchange::clientInfoReply_data()
+{
+    QTest::addColumn<QString>("data");
+    QTest::addColumn<QByteArray>("placeName");
+    QTest::addColumn<int>("curVersion");
+    QTest::addColumn<QByteArray>("line");
+
+    QTest::newRow("account info")
+            << R"({"accountinfo":{"placeName":"维斯卡网咖（演示店）","curVersion":10203}})"
+            << QByteArray("维斯卡网咖（演示店）") << 10203 << QByteArray("curVersion=10203");
+    QTest::newRow("no accountinfo") << R"({"other":1})" << QByteArray() << 0
+                                    << QByteArray("placeName=");
+    QTest::newRow("data not JSON") << "accountinfo" << QByteArray("earlier") << 7
+                                   << QByteArray("json parse error1");
+}
+
+void TestExchange::clientInfoReply()
+{
+    QFETCH(QString, data);
+    QFETCH(QByteArray, placeName);
+    QFETCH(int, curVersion);
+    QFETCH(QByteArray, line);
+    StdoutCapture out;
+    server->queueReply("/getclientinfo", infoReply(data));
+    openWindow();
+    QVERIFY(waitForReply(out, infoReply(data)));
+    QCOMPARE(netbarPlaceName, placeName);
+    QCOMPARE(netbarCurVersion, curVersion);
+    QVERIFY2(out.lines().contains(line), line);
+}
+
+QTEST_MAIN(TestExchange)
+#include "tst_exchange.moc"

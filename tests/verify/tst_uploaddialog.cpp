@@ -1,0 +1,191 @@
+#include "app/ProcessValues.h"
+#include "tests/support/StdoutCapture.h"
+#include "tests/support/TestHttpServer.h"
+#include "verify/QUploadDialog.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const char machine[] = "0123456789ABCDEF0123456789ABCDEF";
+const QByteArray passReply = R"({"path":"/checkwithhandle","flag":0,"errCode":0,"data":"X0XX"})";
+
+// A loopback server that takes requests and never answers them, for replies still in flight.
+class SilentServer
+{
+public:
+    SilentServer()
+    {
+        QObject::connect(&server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket *socket = server.nextPendingConnection())
+                QObject::connect(socket, &QTcpSocket::readyRead, [this, socket] { received += socket->readAll(); });
+        });
+        server.listen(QHostAddress::LocalHost, 0);
+    }
+    QByteArray baseUrl() const { return "http://127.0.0.1:" + QByteArray::number(server.serverPort()); }
+    QTcpSocket *connection() const { return server.findChild<QTcpSocket *>(); }
+
+    QTcpServer server;
+    QByteArray received;
+};
+
+// Presses 取消 of the upload dialog once `ready` holds, as the operator would.
+void cancelWhen(const std::function<bool()> &ready)
+{
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, ready] {
+        auto *dialog = qobject_cast<QUploadDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !ready())
+            return;
+        poll->deleteLater();
+        poll->stop();
+        QTest::mouseClick(dialog->findChild<QPushButton *>("pushButton_cancel"), Qt::LeftButton);
+    });
+    poll->start(20);
+}
+
+} // namespace
+
+// The upload dialog's requests as a real HTTP server receives them, byte for byte, and the
+// dialog's life around them.
+class TestUploadDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void requestBodies_data();
+    void requestBodies();
+    void replyTextIsKeptAndLogged();
+    void cancelInFlightDropsTheLateReply();
+    void unknownTypeSendsNothing();
+};
+
+void TestUploadDialog::init()
+{
+    netbarToken = "tok";
+}
+
+void TestUploadDialog::cleanup()
+{
+    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+void TestUploadDialog::requestBodies_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QStringList>("fields"); // name, id, card photo, live photo, checksum
+    QTest::addColumn<QByteArray>("token");
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QByteArray>("body");
+
+    const QByteArray tail = QByteArray("&machine=") + machine;
+    QTest::newRow("card: Chinese name, + / = in both photos")
+        << 1 << QStringList{ "张", "11010519491231002X", "ab+/cd==", "Zz+/9=", "unused" } << QByteArray("tok")
+        << QByteArray("/checkwithidcard")
+        << "&name=%E5%BC%A0&id=11010519491231002X&zp1=ab%2B%2Fcd%3D%3D&zp2=Zz%2B%2F9%3D&token=tok" + tail;
+    QTest::newRow("card without a card photo")
+        << 1 << QStringList{ "张三", "123456789012345677", "", "QQ==", "" } << QByteArray("tok")
+        << QByteArray("/checkwithidcard")
+        << "&name=%E5%BC%A0%E4%B8%89&id=123456789012345677&zp1=&zp2=QQ%3D%3D&token=tok" + tail;
+    QTest::newRow("manual: no card photo, empty token")
+        << 2 << QStringList{ "李 四", "00000000000000001X", "not sent", "a+b", "" } << QByteArray()
+        << QByteArray("/checkwithhandle")
+        << "&name=%E6%9D%8E%20%E5%9B%9B&id=00000000000000001X&zp2=a%2Bb&token=" + tail;
+    QTest::newRow("photo update: zp2 first, empty checksum, token encoded")
+        << 3 << QStringList{ "not sent", "not sent", "not sent", "/9j/4A==", "" } << QByteArray("a+b/c")
+        << QByteArray("/updatecurrentphoto")
+        << "zp2=%2F9j%2F4A%3D%3D&token=a%2Bb%2Fc&checkSum=" + tail;
+    QTest::newRow("photo update with a checksum")
+        << 3 << QStringList{ "", "", "", "QQ==", "c1-._~ &=" } << QByteArray("tok")
+        << QByteArray("/updatecurrentphoto") << "zp2=QQ%3D%3D&token=tok&checkSum=c1-._~%20%26%3D" + tail;
+}
+
+void TestUploadDialog::requestBodies()
+{
+    QFETCH(int, type);
+    QFETCH(QStringList, fields);
+    QFETCH(QByteArray, token);
+    QFETCH(QByteArray, path);
+    TestHttpServer server;
+    serverBaseUrl = server.baseUrl();
+    netbarToken = token;
+
+    QUploadDialog dialog(machine, nullptr);
+    dialog.upload(type, fields.toVector().constData());
+    QTimer::singleShot(10000, &dialog, &QDialog::reject); // never hang the suite
+    dialog.exec();
+
+    QCOMPARE(server.requests().size(), 1);
+    const RecordedRequest &request = server.requests().first();
+    QCOMPARE(request.method, QByteArray("PUT"));
+    QCOMPARE(request.target, path);
+    QCOMPARE(request.header("content-type"), QByteArray("application/x-www-form-urlencoded"));
+    QTEST(request.body, "body");
+}
+
+void TestUploadDialog::replyTextIsKeptAndLogged()
+{
+    TestHttpServer server;
+    serverBaseUrl = server.baseUrl();
+    const QByteArray replyBody = R"({"path":"/checkwithhandle","flag":0,"errCode":0,"data":"X0XX","message":"通过"})";
+    server.queueReply("/checkwithhandle", replyBody);
+    const QVector<QString> fields{ "张三", "123456789012345677", "", "QQ==", "" };
+
+    StdoutCapture output;
+    QUploadDialog dialog(machine, nullptr);
+    dialog.upload(2, fields.constData());
+    QTimer::singleShot(10000, &dialog, &QDialog::reject);
+    dialog.exec();
+    QCOMPARE(dialog.replyText, QString::fromUtf8(replyBody));
+    QVERIFY(!dialog.isVisible());
+    const QList<QByteArray> lines = output.lines();
+    QVERIFY(lines.contains("QUploadDialog-name=张三"));
+    QVERIFY(lines.contains("webContent=" + replyBody));
+}
+
+void TestUploadDialog::cancelInFlightDropsTheLateReply()
+{
+    SilentServer server;
+    serverBaseUrl = server.baseUrl();
+    const QVector<QString> fields{ "张三", "123456789012345677", "", "QQ==", "" };
+    auto dialog = std::make_unique<QUploadDialog>(machine, nullptr);
+    dialog->upload(2, fields.constData());
+    cancelWhen([&] { return server.received.contains("&machine="); });
+    QTimer::singleShot(10000, dialog.get(), &QDialog::reject);
+    dialog->exec();
+    QVERIFY(dialog->replyText.isEmpty());
+
+    QTcpSocket *connection = server.connection();
+    QVERIFY(connection);
+    dialog.reset();
+    // The request dies with the dialog: the connection closes and an answer has no taker.
+    QTRY_COMPARE(connection->state(), QAbstractSocket::UnconnectedState);
+    connection->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(passReply.size())
+                      + "\r\n\r\n" + passReply);
+    QTest::qWait(100);
+}
+
+void TestUploadDialog::unknownTypeSendsNothing()
+{
+    TestHttpServer server;
+    serverBaseUrl = server.baseUrl();
+    const QVector<QString> fields{ "张三", "123456789012345677", "", "QQ==", "" };
+    QUploadDialog dialog(machine, nullptr);
+    dialog.upload(4, fields.constData());
+    cancelWhen([] { return true; });
+    dialog.exec();
+    QVERIFY(dialog.replyText.isEmpty());
+    QCOMPARE(server.requests().size(), 0);
+}
+
+QTEST_MAIN(TestUploadDialog)
+#include "tst_uploaddialog.moc"

@@ -1,0 +1,33 @@
+#include "verify/UploadRequest.h"
+
+#include "service/Endpoints.h"
+#include "service/ServiceRequest.h"
+#include "verify/UploadFields.h"
+
+using serviceRequest::formValue;
+
+UploadRequest UploadRequest::build(
+    int type, const QString *fields, const QByteArray &token, const char *machineCode)
+{
+    const QByteArray live = "zp2=" + formValue(fields[uploadField::LivePhoto]);
+    const QByteArray tokenPair = "&token=" + formValue(QString::fromUtf8(token));
+    const QByteArray machinePair = "&machine=" + QByteArray(machineCode);
+    // Types 1 and 2 begin with an empty pair, as the service has always received them.
+    const auto person = [&] {
+        return "&name=" + formValue(fields[uploadField::Name])
+            + "&id=" + formValue(fields[uploadField::IdNumber]);
+    };
+    switch (type) {
+    case 1:
+        return { endpoint::checkWithIdCard,
+            person() + "&zp1=" + formValue(fields[uploadField::Photo]) + '&' + live + tokenPair
+                + machinePair };
+    case 2:
+        return { endpoint::checkWithHandle, person() + '&' + live + tokenPair + machinePair };
+    case 3:
+        return { endpoint::updateCurrentPhoto,
+            live + tokenPair + "&checkSum=" + formValue(fields[uploadField::Checksum])
+                + machinePair };
+    }
+    return {};
+}

@@ -1,0 +1,20 @@
+#ifndef VESKAR_UPLOADREQUEST_H
+#define VESKAR_UPLOADREQUEST_H
+
+#include <QByteArray>
+#include <QString>
+
+// One verification request: the service path and the form body, byte for byte. Every value is
+// percent-encoded except the machine code, which is the client's own 32 hexadecimal digits.
+struct UploadRequest
+{
+    QByteArray path; // empty: the type is none of the three, nothing is to be sent
+    QByteArray body;
+
+    // Type 1 card verification, 2 manual entry, 3 photo update of a QR-code customer, for the
+    // five strings of the identity record starting at `fields` (see UploadFields.h).
+    static UploadRequest build(
+        int type, const QString *fields, const QByteArray &token, const char *machineCode);
+};
+
+#endif // VESKAR_UPLOADREQUEST_H
