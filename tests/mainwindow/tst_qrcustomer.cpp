@@ -3,6 +3,7 @@
 #include "mainwindow/Veskar.h"
 #include "tests/login/ModalAnswerer.h"
 #include "tests/support/DevService.h"
+#include "tests/support/OperatorInput.h"
 #include "tests/support/StdoutCapture.h"
 
 #include <QDir>
@@ -13,29 +14,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <functional>
 #include <memory>
 
 namespace {
-
 const char machine[] = "0123456789ABCDEF0123456789ABCDEF";
-
-// Acts once on the first visible modal widget of type T, as the operator would.
-template <typename T>
-void onModal(QObject *scope, std::function<void(T *)> act)
-{
-    auto *poll = new QTimer(scope);
-    QObject::connect(poll, &QTimer::timeout, [poll, act] {
-        auto *widget = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (!widget || !widget->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        act(widget);
-    });
-    poll->start(20);
-}
-
 } // namespace
 
 // A customer who opened an account by QR code, from the client check to the verdict, against
