@@ -21,8 +21,9 @@ inline void typeText(QWidget *field, const QString &text)
     }
 }
 
-// Acts once on the first visible modal widget of type T, as the operator would when it appears;
-// the poll lives as long as `scope` or until it has acted.
+// Acts once on the first modal widget of type T that becomes active, as the operator would. Set
+// it up before the action that opens the widget; `act` must close it, or its exec() never ends.
+// The poll dies with `scope`, so it cannot leak into the next test.
 template <typename T>
 void onModal(QObject *scope, std::function<void(T *)> act)
 {
