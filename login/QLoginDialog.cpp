@@ -5,6 +5,7 @@
 #include "app/ProcessValues.h"
 #include "platform/SecretStore.h"
 #include "service/Endpoints.h"
+#include "service/PictureLoader.h"
 #include "service/ReplyEnvelope.h"
 #include "service/ServiceRequest.h"
 
@@ -155,9 +156,9 @@ void QLoginDialog::showCaptcha(const QString &data, const QString &failureText)
         return;
     }
     captchaId = pieces[0];
-    QPixmap picture;
-    if (picture.loadFromData(QByteArray::fromBase64(pieces[1].toLocal8Bit())))
-        ui->label_code_image->setPixmap(picture);
+    const QImage picture = PictureLoader::load(QByteArray::fromBase64(pieces[1].toLocal8Bit()));
+    if (!picture.isNull())
+        ui->label_code_image->setPixmap(QPixmap::fromImage(picture));
     else
         ui->label_code_image->clear();
 }

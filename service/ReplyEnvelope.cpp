@@ -1,6 +1,7 @@
 #include "service/ReplyEnvelope.h"
 
 #include "app/ConsoleLine.h"
+#include "service/ServiceRequest.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -18,7 +19,10 @@ bool isAbsent(const QJsonValue &value)
 
 QString ReplyEnvelope::takeText(QNetworkReply *reply, const char *label)
 {
-    const QString text = QString::fromUtf8(reply->readAll());
+    // An aborted reply (too large, or timed out) is closed, and a body over the cap is no reply
+    // of the service: either reads as empty.
+    const bool usable = reply->isOpen() && reply->bytesAvailable() <= serviceRequest::maxReplyBytes;
+    const QString text = QString::fromUtf8(usable ? reply->readAll() : QByteArray());
     reply->deleteLater();
     if (label)
         consoleLine(label, text);

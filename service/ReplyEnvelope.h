@@ -24,8 +24,9 @@ public:
     bool ok = false; // every required step passed; else the reply is to be ignored
 
     // Reads the whole body as UTF-8 and schedules the reply for deletion; the HTTP status and
-    // network error are not looked at (a failed transfer gives an empty body). With a label,
-    // writes the label and the text as one line on standard output.
+    // network error are not looked at (a failed transfer gives an empty body, and so does a
+    // body over serviceRequest::maxReplyBytes). With a label, writes the label and the text as
+    // one line on standard output.
     static QString takeText(QNetworkReply *reply, const char *label = nullptr);
 
     // Parses a reply text: "json parse error" and the parser's text when it is not JSON,

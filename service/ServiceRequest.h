@@ -9,9 +9,19 @@ class QNetworkReply;
 
 // The two ways the client sends a request to serverBaseUrl. The reply returns through the
 // manager's finished signal; the returned pointer is only for callers that want it.
+// Every request is bounded: a reply body over maxReplyBytes is aborted and then reads as empty,
+// and a transfer that stays silent for the transfer timeout ends as a failed one.
 namespace serviceRequest {
 
 enum class FormMethod { Post, Put };
+
+// Far above any real reply (two photos in Base64 are well under 1 MB).
+constexpr qint64 maxReplyBytes = 16 * 1024 * 1024;
+constexpr int defaultTransferTimeoutMs = 30000;
+
+// The silence, in milliseconds, after which a request is given up; tests shorten it.
+int transferTimeout();
+void setTransferTimeout(int milliseconds);
 
 // GET serverBaseUrl + path + query. `query` starts with "?" and holds its values as they are:
 // the address is assembled as bytes, decoded as GBK and parsed tolerantly, no extra headers.

@@ -5,10 +5,11 @@
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QThread>
 #include <QVariant>
 
+#include <atomic>
 #include <cstdio>
+#include <map>
 
 namespace {
 
@@ -23,7 +24,7 @@ const char *const schema[] = {
     " created INTEGER NOT NULL)",
     "CREATE TABLE IF NOT EXISTS sessions (token_digest BLOB PRIMARY KEY,"
     " account_id INTEGER NOT NULL, active INTEGER NOT NULL, code_digest BLOB,"
-    " code_expires INTEGER, machine TEXT)",
+    " code_expires INTEGER, machine TEXT, wrong_codes INTEGER NOT NULL DEFAULT 0)",
     "CREATE TABLE IF NOT EXISTS qrcodes (account_id INTEGER PRIMARY KEY, text TEXT NOT NULL)",
     "CREATE TABLE IF NOT EXISTS customers (id INTEGER PRIMARY KEY, account_id INTEGER NOT NULL,"
     " name TEXT NOT NULL, id_number TEXT NOT NULL, photo BLOB NOT NULL,"
@@ -33,20 +34,23 @@ const char *const schema[] = {
     " created TEXT NOT NULL, person_id TEXT NOT NULL, actual_cost INTEGER NOT NULL,"
     " balance INTEGER NOT NULL, path TEXT NOT NULL, passed INTEGER NOT NULL)",
     "CREATE INDEX IF NOT EXISTS records_by_time ON records (account_id, created)",
+    "CREATE INDEX IF NOT EXISTS customers_waiting ON customers (account_id, delivered, id)",
 };
 
-// Runs one prepared statement with its values bound in order.
-QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
+// Columns added after the first release, for database files made before them.
+const char *const addedColumns[][2] = {
+    { "sessions", "wrong_codes INTEGER NOT NULL DEFAULT 0" },
+};
+
+std::atomic<quint64> nextInstance { 1 };
+
+// The connection this thread opened last, and the database it belongs to.
+struct ThreadConnection
 {
-    QSqlQuery query(db);
-    query.prepare(sql);
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    if (!query.exec())
-        std::fprintf(
-            stderr, "database: %s: %s\n", qPrintable(sql), qPrintable(query.lastError().text()));
-    return query;
-}
+    quint64 instance = 0;
+    void *connection = nullptr;
+};
+thread_local ThreadConnection threadConnection;
 
 QByteArray passwordKey(const QByteArray &passwordDigest, const QByteArray &salt)
 {
@@ -104,63 +108,140 @@ const QString recordSelect = QStringLiteral(
 
 } // namespace
 
+// One thread's connection and the statements it has prepared, each prepared once.
+struct DevDatabase::Connection
+{
+    QString name;
+    QSqlDatabase db;
+    std::map<QString, std::unique_ptr<QSqlQuery>> statements;
+};
+
+// A cached statement in use. Reset when it goes out of scope, so that no finished read keeps a
+// snapshot of the write-ahead log open.
+class DevDatabase::Statement
+{
+public:
+    explicit Statement(QSqlQuery &query)
+        : m_query(query)
+    {
+    }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+    ~Statement() { m_query.finish(); }
+
+    QSqlQuery *operator->() const { return &m_query; }
+    const QSqlQuery &query() const { return m_query; }
+
+private:
+    QSqlQuery &m_query;
+};
+
 DevDatabase::DevDatabase()
-    : m_connectionPrefix(QStringLiteral("devservice-%1-").arg(quintptr(this), 0, 16))
+    : m_instance(nextInstance++)
+    , m_connectionPrefix(QStringLiteral("devservice-%1-").arg(m_instance))
 {
 }
 
-DevDatabase::~DevDatabase() = default;
-
-QSqlDatabase DevDatabase::connection()
+DevDatabase::~DevDatabase()
 {
-    const QString name = m_connectionPrefix + QString::number(quintptr(QThread::currentThreadId()));
-    if (QSqlDatabase::contains(name))
-        return QSqlDatabase::database(name);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    db.setDatabaseName(m_path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    if (db.open())
-        run(db, QStringLiteral("PRAGMA synchronous = NORMAL"));
-    return db;
+    for (const auto &connection : m_connections) {
+        connection->statements.clear();
+        connection->db.close();
+        connection->db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connection->name);
+    }
+}
+
+DevDatabase::Connection &DevDatabase::connection()
+{
+    if (threadConnection.instance == m_instance)
+        return *static_cast<Connection *>(threadConnection.connection);
+    auto connection = std::make_unique<Connection>();
+    std::lock_guard<std::mutex> lock(m_connectionsMutex);
+    connection->name = m_connectionPrefix + QString::number(m_connections.size());
+    connection->db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection->name);
+    connection->db.setDatabaseName(m_path);
+    connection->db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    threadConnection = { m_instance, connection.get() };
+    m_connections.push_back(std::move(connection));
+    Connection &opened = *m_connections.back();
+    if (opened.db.open())
+        run(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    return opened;
+}
+
+DevDatabase::Statement DevDatabase::run(const QString &sql, const QVariantList &values)
+{
+    Connection &current = connection();
+    auto &slot = current.statements[sql];
+    if (!slot) {
+        slot = std::make_unique<QSqlQuery>(current.db);
+        slot->setForwardOnly(true);
+        slot->prepare(sql);
+    }
+    QSqlQuery &query = *slot;
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values[i]);
+    if (!query.exec())
+        std::fprintf(
+            stderr, "database: %s: %s\n", qPrintable(sql), qPrintable(query.lastError().text()));
+    return Statement(query);
 }
 
 bool DevDatabase::open(const QString &path, const NewAccount &seed, QString *error)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::mutex> lock(m_writeMutex);
     m_path = path;
-    QSqlDatabase db = connection();
+    const QSqlDatabase &db = connection().db;
     if (!db.isOpen()) {
         *error = db.lastError().text();
         return false;
     }
     if (!createSchema(error))
         return false;
-    QSqlQuery count = run(db, QStringLiteral("SELECT COUNT(*) FROM accounts"));
-    if (count.next() && count.value(0).toInt() == 0)
+    bool empty = false;
+    {
+        auto count = run(QStringLiteral("SELECT COUNT(*) FROM accounts"));
+        empty = count->next() && count->value(0).toInt() == 0;
+    }
+    if (empty)
         insertAccount(seed);
     return true;
 }
 
 bool DevDatabase::createSchema(QString *error)
 {
-    QSqlDatabase db = connection();
-    run(db, QStringLiteral("PRAGMA journal_mode = WAL"));
+    run(QStringLiteral("PRAGMA journal_mode = WAL"));
     for (const char *statement : schema) {
-        QSqlQuery query = run(db, QString::fromLatin1(statement));
-        if (query.lastError().isValid()) {
-            *error = query.lastError().text();
+        auto query = run(QString::fromLatin1(statement));
+        if (query->lastError().isValid()) {
+            *error = query->lastError().text();
             return false;
         }
     }
+    for (const auto &column : addedColumns)
+        addColumnIfMissing(QString::fromLatin1(column[0]), QString::fromLatin1(column[1]));
     return true;
+}
+
+void DevDatabase::addColumnIfMissing(const QString &table, const QString &definition)
+{
+    const QString name = definition.section(' ', 0, 0);
+    {
+        auto columns = run("PRAGMA table_info(" + table + ")");
+        while (columns->next()) {
+            if (columns->value(1).toString() == name)
+                return;
+        }
+    }
+    run("ALTER TABLE " + table + " ADD COLUMN " + definition);
 }
 
 void DevDatabase::insertAccount(const NewAccount &account)
 {
     QByteArray salt(16, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), 4);
-    run(connection(),
-        QStringLiteral("INSERT INTO accounts (name, password_salt, password_key, place_name,"
+    run(QStringLiteral("INSERT INTO accounts (name, password_salt, password_key, place_name,"
                        " points, cur_version) VALUES (?, ?, ?, ?, ?, ?)"),
         { account.name, salt, passwordKey(account.passwordDigest, salt), account.placeName,
             account.points, account.curVersion });
@@ -168,31 +249,26 @@ void DevDatabase::insertAccount(const NewAccount &account)
 
 std::optional<DevDatabase::Account> DevDatabase::account(const QString &name)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    QSqlQuery query
-        = run(connection(), "SELECT " + accountColumns + " FROM accounts WHERE name = ?", { name });
-    if (!query.next())
+    auto query = run("SELECT " + accountColumns + " FROM accounts WHERE name = ?", { name });
+    if (!query->next())
         return std::nullopt;
-    return accountFrom(query);
+    return accountFrom(query.query());
 }
 
 std::optional<DevDatabase::Account> DevDatabase::account(int id)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    QSqlQuery query
-        = run(connection(), "SELECT " + accountColumns + " FROM accounts WHERE id = ?", { id });
-    if (!query.next())
+    auto query = run("SELECT " + accountColumns + " FROM accounts WHERE id = ?", { id });
+    if (!query->next())
         return std::nullopt;
-    return accountFrom(query);
+    return accountFrom(query.query());
 }
 
 QList<DevDatabase::Account> DevDatabase::accounts()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    QSqlQuery query = run(connection(), "SELECT " + accountColumns + " FROM accounts ORDER BY id");
+    auto query = run("SELECT " + accountColumns + " FROM accounts ORDER BY id");
     QList<Account> list;
-    while (query.next())
-        list.append(accountFrom(query));
+    while (query->next())
+        list.append(accountFrom(query.query()));
     return list;
 }
 
@@ -203,18 +279,15 @@ std::optional<DevDatabase::Account> DevDatabase::checkPassword(
     QByteArray salt;
     QByteArray key;
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        QSqlQuery query = run(connection(),
-            "SELECT " + accountColumns
+        auto query = run("SELECT " + accountColumns
                 + ", password_salt, password_key FROM accounts WHERE name = ?",
             { name });
-        if (!query.next())
+        if (!query->next())
             return std::nullopt;
-        account = accountFrom(query);
-        salt = query.value(5).toByteArray();
-        key = query.value(6).toByteArray();
+        account = accountFrom(query.query());
+        salt = query->value(5).toByteArray();
+        key = query->value(6).toByteArray();
     }
-    // The slow key derivation runs outside the lock.
     if (passwordKey(passwordDigest, salt) != key)
         return std::nullopt;
     return account;
@@ -222,71 +295,59 @@ std::optional<DevDatabase::Account> DevDatabase::checkPassword(
 
 bool DevDatabase::setPoints(const QString &name, int points)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return run(connection(), QStringLiteral("UPDATE accounts SET points = ? WHERE name = ?"),
-               { points, name })
-               .numRowsAffected()
+    std::lock_guard<std::mutex> lock(m_writeMutex);
+    return run(QStringLiteral("UPDATE accounts SET points = ? WHERE name = ?"), { points, name })
+               ->numRowsAffected()
         == 1;
 }
 
 void DevDatabase::addCaptcha(const QString &id, const QString &answer)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::mutex> lock(m_writeMutex);
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     // Captchas nobody answered within ten minutes are of no further use.
-    run(connection(), QStringLiteral("DELETE FROM captchas WHERE created < ?"), { now - 600000 });
-    run(connection(), QStringLiteral("INSERT INTO captchas (id, answer, created) VALUES (?, ?, ?)"),
+    run(QStringLiteral("DELETE FROM captchas WHERE created < ?"), { now - 600000 });
+    run(QStringLiteral("INSERT INTO captchas (id, answer, created) VALUES (?, ?, ?)"),
         { id, answer, now });
 }
 
 bool DevDatabase::removeCaptcha(const QString &id)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return run(connection(), QStringLiteral("DELETE FROM captchas WHERE id = ?"), { id })
-               .numRowsAffected()
-        == 1;
+    std::lock_guard<std::mutex> lock(m_writeMutex);
+    return run(QStringLiteral("DELETE FROM captchas WHERE id = ?"), { id })->numRowsAffected() == 1;
 }
 
 std::optional<QString> DevDatabase::takeCaptchaAnswer(const QString &id)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    QSqlQuery query
-        = run(connection(), QStringLiteral("SELECT answer FROM captchas WHERE id = ?"), { id });
-    if (!query.next())
-        return std::nullopt;
-    const QString answer = query.value(0).toString();
-    run(connection(), QStringLiteral("DELETE FROM captchas WHERE id = ?"), { id });
+    std::lock_guard<std::mutex> lock(m_writeMutex);
+    const auto answer = captchaAnswer(id);
+    if (answer)
+        run(QStringLiteral("DELETE FROM captchas WHERE id = ?"), { id });
     return answer;
 }
 
 std::optional<QString> DevDatabase::captchaAnswer(const QString &id)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    QSqlQuery query
-        = run(connection(), QStringLiteral("SELECT answer FROM captchas WHERE id = ?"), { id });
-    if (!query.next())
+    auto query = run(QStringLiteral("SELECT answer FROM captchas WHERE id = ?"), { id });
+    if (!query->next())
         return std::nullopt;
-    return query.value(0).toString();
+    return query->value(0).toString();
 }
 
 std::optional<DevDatabase::Captcha> DevDatabase::latestCaptcha()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    QSqlQuery query = run(connection(),
-        QStringLiteral("SELECT id, answer FROM captchas ORDER BY created DESC, "
-                       "rowid DESC LIMIT 1"),
-        {});
-    if (!query.next())
+    auto query = run(QStringLiteral("SELECT id, answer FROM captchas ORDER BY created DESC, "
+                                    "rowid DESC LIMIT 1"));
+    if (!query->next())
         return std::nullopt;
-    return Captcha { query.value(0).toString(), query.value(1).toString() };
+    return Captcha { query->value(0).toString(), query->value(1).toString() };
 }
 
 void DevDatabase::addPendingSession(const QByteArray &tokenDigest, int accountId,
     const QByteArray &codeDigest, const QDateTime &expires)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    run(connection(),
-        QStringLiteral("INSERT INTO sessions (token_digest, account_id, active, code_digest,"
+    std::lock_guard<std::mutex> lock(m_writeMutex);
+    run(QStringLiteral("INSERT INTO sessions (token_digest, account_id, active, code_digest,"
                        " code_expires) VALUES (?, ?, 0, ?, ?)"),
         { tokenDigest, accountId, codeDigest, expires.toMSecsSinceEpoch() });
 }
@@ -294,154 +355,173 @@ void DevDatabase::addPendingSession(const QByteArray &tokenDigest, int accountId
 DevDatabase::Activation DevDatabase::activateSession(
     const QByteArray &tokenDigest, const QByteArray &codeDigest, const QString &machine)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    QSqlQuery query = run(connection(),
-        QStringLiteral("SELECT code_digest, code_expires FROM sessions"
-                       " WHERE token_digest = ? AND active = 0"),
-        { tokenDigest });
-    if (!query.next())
-        return Activation::UnknownToken;
-    if (query.value(1).toLongLong() < QDateTime::currentMSecsSinceEpoch())
+    std::lock_guard<std::mutex> lock(m_writeMutex);
+    QByteArray expected;
+    qint64 expires = 0;
+    int wrongCodes = 0;
+    {
+        auto query = run(QStringLiteral("SELECT code_digest, code_expires, wrong_codes"
+                                        " FROM sessions WHERE token_digest = ? AND active = 0"),
+            { tokenDigest });
+        if (!query->next())
+            return Activation::UnknownToken;
+        expected = query->value(0).toByteArray();
+        expires = query->value(1).toLongLong();
+        wrongCodes = query->value(2).toInt();
+    }
+    if (expires < QDateTime::currentMSecsSinceEpoch())
         return Activation::Expired;
-    if (query.value(0).toByteArray() != codeDigest)
-        return Activation::WrongCode;
-    run(connection(),
-        QStringLiteral("UPDATE sessions SET active = 1, machine = ?, code_digest = NULL,"
+    if (expected != codeDigest)
+        return countWrongCode(tokenDigest, wrongCodes + 1);
+    run(QStringLiteral("UPDATE sessions SET active = 1, machine = ?, code_digest = NULL,"
                        " code_expires = NULL WHERE token_digest = ?"),
         { machine, tokenDigest });
     return Activation::Activated;
 }
 
+DevDatabase::Activation DevDatabase::countWrongCode(const QByteArray &tokenDigest, int wrongCodes)
+{
+    // Six digits are quickly guessed when guesses are free: a few wrong ones void the token.
+    if (wrongCodes >= maxWrongCodes) {
+        run(QStringLiteral("DELETE FROM sessions WHERE token_digest = ?"), { tokenDigest });
+        return Activation::TooManyWrongCodes;
+    }
+    run(QStringLiteral("UPDATE sessions SET wrong_codes = ? WHERE token_digest = ?"),
+        { wrongCodes, tokenDigest });
+    return Activation::WrongCode;
+}
+
 void DevDatabase::addActiveSession(
     const QByteArray &tokenDigest, int accountId, const QString &machine)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    run(connection(),
-        QStringLiteral("INSERT INTO sessions (token_digest, account_id, active, machine)"
+    std::lock_guard<std::mutex> lock(m_writeMutex);
+    run(QStringLiteral("INSERT INTO sessions (token_digest, account_id, active, machine)"
                        " VALUES (?, ?, 1, ?)"),
         { tokenDigest, accountId, machine });
 }
 
 std::optional<DevDatabase::Session> DevDatabase::session(const QByteArray &tokenDigest)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    QSqlQuery query = run(connection(),
-        QStringLiteral("SELECT account_id, machine, active FROM sessions"
-                       " WHERE token_digest = ?"),
+    auto query = run(QStringLiteral("SELECT account_id, machine, active FROM sessions"
+                                    " WHERE token_digest = ?"),
         { tokenDigest });
-    if (!query.next())
+    if (!query->next())
         return std::nullopt;
-    return Session { query.value(0).toInt(), query.value(1).toString(), query.value(2).toBool() };
+    return Session { query->value(0).toInt(), query->value(1).toString(),
+        query->value(2).toBool() };
 }
 
 QString DevDatabase::qrText(int accountId)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    QSqlQuery query = run(connection(),
-        QStringLiteral("SELECT text FROM qrcodes WHERE account_id = ?"), { accountId });
-    return query.next() ? query.value(0).toString() : QString();
+    auto query
+        = run(QStringLiteral("SELECT text FROM qrcodes WHERE account_id = ?"), { accountId });
+    return query->next() ? query->value(0).toString() : QString();
 }
 
 void DevDatabase::setQrText(int accountId, const QString &text)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    run(connection(),
-        QStringLiteral("INSERT OR REPLACE INTO qrcodes (account_id, text) VALUES (?, ?)"),
+    std::lock_guard<std::mutex> lock(m_writeMutex);
+    run(QStringLiteral("INSERT OR REPLACE INTO qrcodes (account_id, text) VALUES (?, ?)"),
         { accountId, text });
 }
 
 void DevDatabase::queueCustomer(int accountId, const Customer &customer)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    run(connection(),
-        QStringLiteral("INSERT INTO customers (account_id, name, id_number, photo, checksum,"
+    std::lock_guard<std::mutex> lock(m_writeMutex);
+    run(QStringLiteral("INSERT INTO customers (account_id, name, id_number, photo, checksum,"
                        " queued) VALUES (?, ?, ?, ?, ?, ?)"),
         { accountId, customer.name, customer.idNumber, customer.photo, customer.checksum,
             QDateTime::currentDateTime().toString(timeFormat) });
 }
 
+bool DevDatabase::hasWaitingCustomer(int accountId)
+{
+    auto query = run(QStringLiteral("SELECT 1 FROM customers WHERE account_id = ?"
+                                    " AND delivered = 0 LIMIT 1"),
+        { accountId });
+    return query->next();
+}
+
 std::optional<DevDatabase::Customer> DevDatabase::takeCustomer(int accountId)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    QSqlQuery query = run(connection(),
-        customerSelect + "WHERE c.account_id = ? AND c.delivered = 0 ORDER BY c.id LIMIT 1",
-        { accountId });
-    if (!query.next())
+    // Nearly every check finds nobody waiting: that answer needs no write lock.
+    if (!hasWaitingCustomer(accountId))
         return std::nullopt;
-    Customer customer = customerFrom(query);
-    run(connection(), QStringLiteral("UPDATE customers SET delivered = 1 WHERE id = ?"),
-        { query.value(8) });
+    std::lock_guard<std::mutex> lock(m_writeMutex);
+    Customer customer;
+    QVariant id;
+    {
+        auto query = run(
+            customerSelect + "WHERE c.account_id = ? AND c.delivered = 0 ORDER BY c.id LIMIT 1",
+            { accountId });
+        if (!query->next())
+            return std::nullopt;
+        customer = customerFrom(query.query());
+        id = query->value(8);
+    }
+    run(QStringLiteral("UPDATE customers SET delivered = 1 WHERE id = ?"), { id });
     customer.delivered = true;
     return customer;
 }
 
 QList<DevDatabase::Customer> DevDatabase::latestCustomers(int limit)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    QSqlQuery query = run(connection(), customerSelect + "ORDER BY c.id DESC LIMIT ?", { limit });
+    auto query = run(customerSelect + "ORDER BY c.id DESC LIMIT ?", { limit });
     QList<Customer> list;
-    while (query.next())
-        list.append(customerFrom(query));
+    while (query->next())
+        list.append(customerFrom(query.query()));
     return list;
 }
 
 std::optional<DevDatabase::Customer> DevDatabase::deliveredCustomer(
     int accountId, const QString &checksum)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return findDeliveredCustomer(accountId, checksum);
-}
-
-std::optional<DevDatabase::Customer> DevDatabase::findDeliveredCustomer(
-    int accountId, const QString &checksum)
-{
-    QSqlQuery query = run(connection(),
-        customerSelect
+    auto query = run(customerSelect
             + "WHERE c.account_id = ? AND c.checksum = ? AND c.delivered = 1"
               " AND c.used = 0",
         { accountId, checksum });
-    if (!query.next())
+    if (!query->next())
         return std::nullopt;
-    return customerFrom(query);
+    return customerFrom(query.query());
 }
 
 DevDatabase::Charge DevDatabase::charge(int accountId, const QString &personId,
     const QString &checksum, const QString &path, bool passed)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    QSqlDatabase db = connection();
+    std::lock_guard<std::mutex> lock(m_writeMutex);
     Charge charge;
     charge.personId = personId;
     if (!checksum.isEmpty()) {
-        const auto customer = findDeliveredCustomer(accountId, checksum);
+        const auto customer = deliveredCustomer(accountId, checksum);
         if (!customer) {
             charge.result = Charge::UnknownChecksum;
             return charge;
         }
         charge.personId = customer->idNumber;
     }
+    QSqlDatabase &db = connection().db;
     db.transaction();
-    const bool deducted = run(db,
-                              QStringLiteral("UPDATE accounts SET points = points - 1"
+    const bool deducted = run(QStringLiteral("UPDATE accounts SET points = points - 1"
                                              " WHERE id = ? AND points > 0"),
                               { accountId })
-                              .numRowsAffected()
+                              ->numRowsAffected()
         == 1;
     if (!deducted) {
         db.rollback();
         charge.result = Charge::NoPoints;
         return charge;
     }
-    QSqlQuery balance
-        = run(db, QStringLiteral("SELECT points FROM accounts WHERE id = ?"), { accountId });
-    charge.balance = balance.next() ? balance.value(0).toInt() : 0;
-    run(db,
-        QStringLiteral("INSERT INTO records (account_id, created, person_id, actual_cost,"
+    {
+        auto balance
+            = run(QStringLiteral("SELECT points FROM accounts WHERE id = ?"), { accountId });
+        charge.balance = balance->next() ? balance->value(0).toInt() : 0;
+    }
+    run(QStringLiteral("INSERT INTO records (account_id, created, person_id, actual_cost,"
                        " balance, path, passed) VALUES (?, ?, ?, 1, ?, ?, ?)"),
         { accountId, QDateTime::currentDateTime().toString(timeFormat), charge.personId,
             charge.balance, path, passed });
     if (!checksum.isEmpty())
-        run(db, QStringLiteral("UPDATE customers SET used = 1 WHERE checksum = ?"), { checksum });
+        run(QStringLiteral("UPDATE customers SET used = 1 WHERE checksum = ?"), { checksum });
     db.commit();
     charge.result = Charge::Charged;
     return charge;
@@ -450,24 +530,21 @@ DevDatabase::Charge DevDatabase::charge(int accountId, const QString &personId,
 QList<DevDatabase::Record> DevDatabase::records(
     int accountId, const QDateTime &from, const QDateTime &to)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    QSqlQuery query = run(connection(),
-        recordSelect
+    auto query = run(recordSelect
             + "WHERE r.account_id = ? AND r.created BETWEEN ? AND ?"
               " ORDER BY r.created, r.id",
         { accountId, from.toString(timeFormat), to.toString(timeFormat) });
     QList<Record> list;
-    while (query.next())
-        list.append(recordFrom(query));
+    while (query->next())
+        list.append(recordFrom(query.query()));
     return list;
 }
 
 QList<DevDatabase::Record> DevDatabase::latestRecords(int limit)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    QSqlQuery query = run(connection(), recordSelect + "ORDER BY r.id DESC LIMIT ?", { limit });
+    auto query = run(recordSelect + "ORDER BY r.id DESC LIMIT ?", { limit });
     QList<Record> list;
-    while (query.next())
-        list.append(recordFrom(query));
+    while (query->next())
+        list.append(recordFrom(query.query()));
     return list;
 }

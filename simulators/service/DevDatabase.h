@@ -6,14 +6,17 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariantList>
 
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 // The service's state in one SQLite file. Requests arrive on a pool of threads and a QtSql
 // connection may only be used by the thread that opened it, so every thread gets its own
-// connection; one mutex around every operation keeps each operation atomic and SQLite free of
-// lock contention. Every statement is prepared with bound values.
+// connection, on which each statement is prepared once and then run with bound values. Reads
+// run side by side (write-ahead log); one mutex keeps writes in order, each write atomic.
 class DevDatabase
 {
 public:
@@ -31,7 +34,9 @@ public:
         QString machine;
         bool active = false;
     };
-    enum class Activation { Activated, UnknownToken, WrongCode, Expired };
+    enum class Activation { Activated, UnknownToken, WrongCode, TooManyWrongCodes, Expired };
+    // Wrong SMS codes a pending token survives; the last of them removes it.
+    static const int maxWrongCodes = 3;
     struct Customer
     {
         QString accountName;
@@ -95,7 +100,8 @@ public:
     // The captcha issued last and not yet checked.
     std::optional<Captcha> latestCaptcha();
 
-    // Tokens and SMS codes are kept only as digests.
+    // Tokens and SMS codes are kept only as digests. A pending token ends with its code's
+    // validity or its maxWrongCodes-th wrong code.
     void addPendingSession(const QByteArray &tokenDigest, int accountId,
         const QByteArray &codeDigest, const QDateTime &expires);
     Activation activateSession(
@@ -121,14 +127,25 @@ public:
     QList<Record> latestRecords(int limit);
 
 private:
-    QSqlDatabase connection();
-    bool createSchema(QString *error);
-    void insertAccount(const NewAccount &account);
-    std::optional<Customer> findDeliveredCustomer(int accountId, const QString &checksum);
+    struct Connection;
+    class Statement;
 
-    std::mutex m_mutex;
+    // This thread's connection, opened on first use.
+    Connection &connection();
+    // Runs `sql` (prepared on this thread's first use of it) with `values` bound in order.
+    Statement run(const QString &sql, const QVariantList &values = {});
+    bool createSchema(QString *error);
+    void addColumnIfMissing(const QString &table, const QString &definition);
+    void insertAccount(const NewAccount &account);
+    Activation countWrongCode(const QByteArray &tokenDigest, int wrongCodes);
+    bool hasWaitingCustomer(int accountId);
+
+    const quint64 m_instance;
+    const QString m_connectionPrefix;
     QString m_path;
-    QString m_connectionPrefix;
+    std::mutex m_writeMutex;
+    std::mutex m_connectionsMutex;
+    std::vector<std::unique_ptr<Connection>> m_connections;
 };
 
 #endif // VESKAR_DEVDATABASE_H

@@ -1,6 +1,7 @@
 #include "simulators/service/DevServer.h"
 
 #include "simulators/service/AdminEndpoints.h"
+#include "simulators/service/AdminGate.h"
 #include "simulators/service/ClientEndpoints.h"
 #include "simulators/service/Envelope.h"
 #include "simulators/service/HttpExchange.h"
@@ -10,7 +11,11 @@
 #include "simulators/service/ServiceOutput.h"
 #include "simulators/service/VerificationEndpoints.h"
 
+#include "platform/ListenBacklog.h"
+
 #include <httplib.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -37,16 +42,20 @@ DevServer::~DevServer() = default;
 void DevServer::configure()
 {
     m_server->new_task_queue = [] { return new httplib::ThreadPool(threads); };
-    m_server->set_payload_max_length(maxBodyBytes);
+    m_server->set_payload_max_length(HttpExchange::maxBodyBytes);
     // Small replies to large requests: without this, delayed ACKs add 40 ms to each answer.
     m_server->set_tcp_nodelay(true);
+    // The library listens with a backlog of 5; the socket is widened once bound.
+    m_server->set_socket_options([this](int socket) {
+        httplib::default_socket_options(socket);
+        m_listeningSocket = socket;
+    });
     m_server->set_pre_routing_handler(
-        [](const httplib::Request &request, httplib::Response &response) {
-            HttpExchange exchange(request, response);
-            if (!isAdminPath(request.path) || exchange.fromLoopback())
+        [this](const httplib::Request &request, httplib::Response &response) {
+            QString refusal;
+            if (!isAdminPath(request.path) || adminAllowed(request, &refusal))
                 return httplib::Server::HandlerResponse::Unhandled;
-            exchange.adminError(
-                QStringLiteral("the development surface answers loopback peers only"), 403);
+            HttpExchange(request, response).adminError(refusal, 403);
             return httplib::Server::HandlerResponse::Handled;
         });
     m_server->set_error_handler(httplib::Server::HandlerWithResponse(
@@ -63,12 +72,28 @@ void DevServer::configure()
                     QStringLiteral("服务内部错误")),
                 500);
         });
-    m_server->set_logger([this](const httplib::Request &request,
-                             const httplib::Response &response) { logRequest(request, response); });
+    // Logged before the reply is written, so a client that got its reply finds it listed.
+    m_server->set_post_routing_handler(
+        [this](const httplib::Request &request, httplib::Response &response) {
+            logRequest(request, response);
+        });
     m_login->install(*m_server);
     m_client->install(*m_server);
     m_verification->install(*m_server);
     m_admin->install(*m_server);
+}
+
+bool DevServer::adminAllowed(const httplib::Request &request, QString *refusal) const
+{
+    const AdminGate gate(m_port);
+    if (!HttpExchange::fromLoopback(request))
+        *refusal = QStringLiteral("the development surface answers loopback peers only");
+    else if (!gate.hostAllowed(QString::fromStdString(request.get_header_value("Host"))))
+        *refusal = QStringLiteral("the development surface answers its own host name only");
+    else if (request.method != "GET"
+        && !gate.originAllowed(QString::fromStdString(request.get_header_value("Origin"))))
+        *refusal = QStringLiteral("the development surface takes forms from its own pages only");
+    return refusal->isEmpty();
 }
 
 void DevServer::answerError(const httplib::Request &request, httplib::Response &response)
@@ -102,16 +127,23 @@ void DevServer::logRequest(const httplib::Request &request, const httplib::Respo
     ServiceOutput::line(QStringLiteral("%1 %2 %3").arg(method, path).arg(response.status));
     if (isAdminPath(request.path))
         return;
+    // Only the part of the body the log keeps is copied.
+    const std::string &body = request.body;
     m_context.requests.add(method, path, HttpExchange::queryOf(request),
-        QByteArray::fromStdString(request.body), response.status);
+        QByteArray(body.data(), int(std::min(body.size(), size_t(RequestLog::maxBodyBytes)))),
+        int(body.size()), response.status);
 }
 
 int DevServer::bind(const QString &host, int port)
 {
     const std::string address = host.toStdString();
     if (port == 0)
-        return m_server->bind_to_any_port(address);
-    return m_server->bind_to_port(address, port) ? port : -1;
+        m_port = m_server->bind_to_any_port(address);
+    else
+        m_port = m_server->bind_to_port(address, port) ? port : -1;
+    if (m_port >= 0 && !widenListenBacklog(m_listeningSocket))
+        ServiceOutput::line(QStringLiteral("could not widen the listen backlog"));
+    return m_port;
 }
 
 bool DevServer::run()

@@ -17,13 +17,14 @@ struct Request;
 struct Response;
 } // namespace httplib
 
-// The HTTP side: routes, the loopback gate of /dev/, bounded bodies, error envelopes for
-// whatever no route answers, one log line per request, and a pool of threads.
+// The HTTP side: routes, the gate of /dev/, bounded bodies, error envelopes for whatever no
+// route answers, one log line per request, and a pool of threads.
 class DevServer
 {
 public:
-    static const size_t maxBodyBytes = 8 * 1024 * 1024;
-    static const int threads = 32;
+    // Each connection holds a thread while it is open: enough of them that a few slow or idle
+    // clients leave plenty for the others.
+    static const int threads = 128;
 
     explicit DevServer(ServiceContext &context);
     ~DevServer();
@@ -38,8 +39,11 @@ private:
     void configure();
     void logRequest(const httplib::Request &request, const httplib::Response &response);
     void answerError(const httplib::Request &request, httplib::Response &response);
+    bool adminAllowed(const httplib::Request &request, QString *refusal) const;
 
     ServiceContext &m_context;
+    int m_port = -1;
+    qintptr m_listeningSocket = -1;
     std::unique_ptr<httplib::Server> m_server;
     std::unique_ptr<LoginEndpoints> m_login;
     std::unique_ptr<ClientEndpoints> m_client;

@@ -7,6 +7,8 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+
 HttpExchange::HttpExchange(const httplib::Request &request, httplib::Response &response)
     : m_request(request)
     , m_response(response)
@@ -38,13 +40,18 @@ HttpExchange::bodyHandler(Action action)
     return [action](const httplib::Request &request, httplib::Response &response,
                const httplib::ContentReader &reader) {
         std::string body;
-        const bool complete = reader([&body](const char *data, size_t length) {
-            body.append(data, length);
-            return true;
+        body.reserve(
+            std::min<size_t>(request.get_header_value<uint64_t>("Content-Length"), maxBodyBytes));
+        bool tooLarge = false;
+        const bool complete = reader([&](const char *data, size_t length) {
+            tooLarge = body.size() + length > maxBodyBytes;
+            if (!tooLarge)
+                body.append(data, length);
+            return !tooLarge;
         });
         if (!complete) {
-            // Too large (413, set by httplib) or cut short; the error handler answers.
-            response.status = response.status >= 400 ? response.status : 400;
+            // Too large or cut short; the error handler answers.
+            response.status = tooLarge ? 413 : std::max(response.status, 400);
             return;
         }
         // Content-reader routes leave the request's body empty; put it where the request log
@@ -72,9 +79,9 @@ QByteArray HttpExchange::body() const
     return QByteArray::fromStdString(m_request.body);
 }
 
-bool HttpExchange::fromLoopback() const
+bool HttpExchange::fromLoopback(const httplib::Request &request)
 {
-    QHostAddress address(QString::fromStdString(m_request.remote_addr));
+    QHostAddress address(QString::fromStdString(request.remote_addr));
     bool mapped = false;
     const QHostAddress v4(address.toIPv4Address(&mapped));
     return address.isLoopback() || (mapped && v4.isLoopback());

@@ -20,13 +20,16 @@ struct Response;
 class HttpExchange
 {
 public:
+    // Bodies past this are refused with 413, whether their length was declared or chunked.
+    static const size_t maxBodyBytes = 8 * 1024 * 1024;
+
     using Action = std::function<void(HttpExchange &)>;
     // An httplib handler that runs `action` on the exchange.
     static std::function<void(const httplib::Request &, httplib::Response &)> handler(
         Action action);
     // The same for POST and PUT. httplib caps url-encoded bodies at 8 KB when it reads them
-    // itself, far below two photos, so these routes read the body (bounded by the server's
-    // payload limit) through a content reader.
+    // itself, far below two photos, so these routes read the body through a content reader,
+    // which stops at maxBodyBytes (httplib bounds declared lengths only, not chunked bodies).
     static std::function<void(
         const httplib::Request &, httplib::Response &, const httplib::ContentReader &)>
     bodyHandler(Action action);
@@ -35,12 +38,12 @@ public:
 
     // The query of the request target as it arrived, without "?".
     static QByteArray queryOf(const httplib::Request &request);
+    static bool fromLoopback(const httplib::Request &request);
 
     QString path() const;
     QString method() const;
     QByteArray rawQuery() const;
     QByteArray body() const;
-    bool fromLoopback() const;
 
     // The query of a GET, else the form body, with its names checked. On failure the error
     // envelope of this path has been sent.

@@ -13,10 +13,10 @@ QChar IdNumber::checkCharacter(const QString &first17)
         return QChar();
     int sum = 0;
     for (int i = 0; i < 17; ++i) {
-        const int digit = first17[i].digitValue();
-        if (digit < 0)
+        const QChar c = first17[i];
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return QChar();
-        sum += digit * weights[i];
+        sum += (c.unicode() - '0') * weights[i];
     }
     return QLatin1Char(checkCharacters[sum % 11]);
 }

@@ -115,6 +115,10 @@ void LoginEndpoints::clientAuth(HttpExchange &exchange)
         exchange.reply(Envelope::refusal(exchange.path(), Envelope::LoginWrongCode,
             QStringLiteral("短信验证码错误，请重新输入")));
         return;
+    case DevDatabase::Activation::TooManyWrongCodes:
+        exchange.reply(Envelope::refusal(exchange.path(), Envelope::LoginUnknownToken,
+            QStringLiteral("短信验证码错误次数过多，请重新获取短信验证码")));
+        return;
     case DevDatabase::Activation::Expired:
         exchange.reply(Envelope::refusal(exchange.path(), Envelope::LoginCodeExpired,
             QStringLiteral("短信验证码已过期，请重新获取")));

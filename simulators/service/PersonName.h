@@ -11,6 +11,7 @@ public:
     static const int minLength = 1;
     static const int maxLength = 50;
 
+    // Format characters (zero-width, direction overrides) count as control characters.
     static bool isValid(const QString &name);
 };
 

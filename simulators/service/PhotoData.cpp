@@ -1,5 +1,7 @@
 #include "simulators/service/PhotoData.h"
 
+#include "service/PictureLoader.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
@@ -17,8 +19,7 @@ std::optional<QByteArray> PhotoData::decodePicture(const QByteArray &base64)
     if (!decoded || decoded.decoded.isEmpty())
         return std::nullopt;
     const QByteArray &bytes = decoded.decoded;
-    QImage image;
-    if (!image.loadFromData(bytes))
+    if (PictureLoader::load(bytes).isNull())
         return std::nullopt;
     return bytes;
 }

@@ -17,8 +17,9 @@ public:
     static const int maxEntries = 1000;
     static const int maxBodyBytes = 2048;
 
+    // `bodyStart` is at most maxBodyBytes of a body of `bodySize` bytes.
     void add(const QString &method, const QString &path, const QByteArray &query,
-        const QByteArray &body, int status);
+        const QByteArray &bodyStart, int bodySize, int status);
     QJsonArray entries() const;
     void clear();
 

@@ -3,10 +3,14 @@
 
 #include <QString>
 
-// Standard output of the service: whole UTF-8 lines, flushed at once, from any thread.
+// Standard output of the service: whole UTF-8 lines, from any thread. Lines are queued and
+// written by a thread of their own, so a reader that stops reading never holds up a request;
+// while it does not read, lines past maxQueuedLines are dropped and counted.
 class ServiceOutput
 {
 public:
+    static const int maxQueuedLines = 10000;
+
     static void line(const QString &text);
 };
 

@@ -13,8 +13,20 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QDeadlineTimer>
+#include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -35,15 +47,16 @@ QByteArray pct(const QString &text)
     return QUrl::toPercentEncoding(text);
 }
 
-QByteArray photoBase64(const QColor &color = Qt::darkCyan)
+QByteArray photoBase64(const QColor &color = Qt::darkCyan, const QSize &size = QSize(64, 80),
+                       const char *format = "JPG")
 {
-    QImage image(64, 80, QImage::Format_RGB32);
+    QImage image(size, QImage::Format_RGB32);
     image.fill(color);
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
+    QByteArray file;
+    QBuffer buffer(&file);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG");
-    return jpeg.toBase64();
+    image.save(&buffer, format);
+    return file.toBase64();
 }
 
 // About 200 KB of JPEG, as a camera's live photo is: noise does not compress.
@@ -103,6 +116,14 @@ private slots:
     void badInput_data();
     void badInput();
     void oversizedBodyIsRefused();
+    void chunkedBodyStopsAtTheLimit();
+    void smsCodeGuessesVoidThePendingToken();
+
+    void adminGate_data();
+    void adminGate();
+    void slowClientsLeaveWorkersForOthers();
+    void connectionBurstIsNotDropped();
+    void unreadOutputNeverBlocks();
 
     void adminPageAndForm();
     void requestLogMasksSecrets();
@@ -111,7 +132,9 @@ private slots:
 private:
     Reply call(const QByteArray &method, const QByteArray &pathAndQuery,
                const QByteArray &body = {});
-    Reply raw(const QByteArray &method, const QByteArray &target, const QByteArray &body);
+    Reply raw(const QByteArray &method, const QByteArray &target, const QByteArray &body,
+              const QByteArray &headers = {});
+    QByteArray hostAndPort() const;
     QJsonObject newCaptcha(QString *id);
     QByteArray sendVerifyCode(const QString &captchaAnswer, const QString &password = "demo1234");
     QByteArray verificationBody(const QString &path, const QByteArray &token, const QString &name,
@@ -142,17 +165,29 @@ Reply TestDevService::call(const QByteArray &method, const QByteArray &pathAndQu
     return result;
 }
 
-// Exact bytes on the wire, for what QUrl would repair before sending.
-Reply TestDevService::raw(const QByteArray &method, const QByteArray &target, const QByteArray &body)
+QByteArray TestDevService::hostAndPort() const
+{
+    return m_service.baseUrl().mid(int(strlen("http://")));
+}
+
+// Exact bytes on the wire, for what QUrl would repair before sending. `headers` (each line
+// ended by CR LF) come first and replace the default Host and Content-Length.
+Reply TestDevService::raw(const QByteArray &method, const QByteArray &target, const QByteArray &body,
+                          const QByteArray &headers)
 {
     const QUrl base(QString::fromUtf8(m_service.baseUrl()));
     QTcpSocket socket;
     socket.connectToHost(base.host(), quint16(base.port()));
     if (!socket.waitForConnected(5000))
         return {};
-    socket.write(method + ' ' + target + " HTTP/1.1\r\nHost: " + base.host().toLatin1()
-                 + "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: "
-                 + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    QByteArray head = headers;
+    if (!headers.contains("Host:"))
+        head += "Host: " + hostAndPort() + "\r\n";
+    if (!headers.contains("Transfer-Encoding:"))
+        head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    socket.write(method + ' ' + target + " HTTP/1.1\r\n" + head
+                 + "Content-Type: application/x-www-form-urlencoded\r\nConnection: close\r\n\r\n"
+                 + body);
     QByteArray response;
     while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(10000))
         response += socket.readAll();
@@ -669,6 +704,18 @@ void TestDevService::badInput_data()
             + pct(QByteArray("just some text").toBase64()) + session << 5;
     QTest::newRow("photo not Base64") << QByteArray("PUT") << QByteArray("/checkwithhandle")
         << "&name=" + pct("张三") + "&id=" + validId.toLatin1() + "&zp2=%21%21%21%21" + session << 5;
+    QTest::newRow("photo over the size bound") << QByteArray("PUT") << QByteArray("/checkwithhandle")
+        << "&name=" + pct("张三") + "&id=" + validId.toLatin1() + "&zp2="
+            + pct(photoBase64(Qt::gray, QSize(4097, 8), "PNG")) + session << 5;
+    // The same sum as validId, but with a full-width first digit.
+    QTest::newRow("full-width digit") << QByteArray("PUT") << QByteArray("/checkwithhandle")
+        << "&id=" + pct(QStringLiteral("\uFF11") + validId.mid(1)) + manual << 5;
+    QTest::newRow("zero-width name") << QByteArray("PUT") << QByteArray("/checkwithhandle")
+        << "&name=" + pct(QStringLiteral("\u200B\u200B")) + "&id=" + validId.toLatin1() + "&zp2="
+            + photo + session << 5;
+    QTest::newRow("direction override in the name") << QByteArray("PUT")
+        << QByteArray("/checkwithhandle") << "&name=" + pct(QStringLiteral("张\u202E三")) + "&id="
+            + validId.toLatin1() + "&zp2=" + photo + session << 5;
     QTest::newRow("card photo not a picture") << QByteArray("PUT") << QByteArray("/checkwithidcard")
         << "&name=" + pct("张三") + "&id=" + validId.toLatin1() + "&zp1=" + pct(QByteArray("text").toBase64())
             + "&zp2=" + photo + session << 5;
@@ -700,6 +747,169 @@ void TestDevService::oversizedBodyIsRefused()
     QCOMPARE(reply.json["errCode"].toInt(), 8);
     QCOMPARE(reply.json["path"].toString(), QString("/checkwithhandle"));
     QCOMPARE(points(), 100); // and still serving
+}
+
+void TestDevService::chunkedBodyStopsAtTheLimit()
+{
+    // 9 MB in chunks of 64 KB, to a route that needs no login.
+    const QByteArray piece(64 * 1024, 'a');
+    QByteArray body;
+    for (int i = 0; i < 144; ++i)
+        body += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+    body += "0\r\n\r\n";
+    const Reply reply = raw("POST", "/auth/sendverifycode", body, "Transfer-Encoding: chunked\r\n");
+    QCOMPARE(reply.status, 413);
+    QCOMPARE(reply.json["errCode"].toInt(), 413);
+    QCOMPARE(points(), 100); // and still serving
+}
+
+void TestDevService::smsCodeGuessesVoidThePendingToken()
+{
+    const Reply sent = call("POST", "/auth/sendverifycode", sendVerifyCode(QString()));
+    const QByteArray prefix = "token=" + pct(sent.json["data"].toString()) + "&machine=" + machine
+        + "&code=";
+    const QByteArray code = m_service.lastSmsCode().toLatin1();
+    const QByteArray wrongCode = code == "000000" ? "111111" : "000000";
+    for (int errCode : { 403, 403, 404 })
+        QCOMPARE(call("POST", "/auth/clientauth", prefix + wrongCode).json["errCode"].toInt(), errCode);
+    QCOMPARE(call("POST", "/auth/clientauth", prefix + code).json["errCode"].toInt(), 404);
+}
+
+void TestDevService::adminGate_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<QByteArray>("headers");
+    QTest::addColumn<int>("status");
+    const QByteArray port = hostAndPort().mid(hostAndPort().lastIndexOf(':') + 1);
+    const QByteArray own = "Host: " + hostAndPort() + "\r\n";
+    QTest::newRow("own host") << QByteArray("GET") << QByteArray("/dev/requests") << own << 200;
+    QTest::newRow("localhost") << QByteArray("GET") << QByteArray("/dev/requests")
+                               << "Host: LOCALHOST:" + port + "\r\n" << 200;
+    QTest::newRow("foreign name") << QByteArray("GET") << QByteArray("/dev/smscode?account=demo")
+                                  << "Host: veskar.example:" + port + "\r\n" << 403;
+    QTest::newRow("other port") << QByteArray("GET") << QByteArray("/dev/requests")
+                                << QByteArray("Host: 127.0.0.1:1\r\n") << 403;
+    QTest::newRow("no port") << QByteArray("GET") << QByteArray("/dev/requests")
+                             << QByteArray("Host: 127.0.0.1\r\n") << 403;
+    QTest::newRow("client routes take any host") << QByteArray("GET") << QByteArray("/auth/getcaptcha")
+                                                 << QByteArray("Host: veskar.example\r\n") << 200;
+    QTest::newRow("form from its own page") << QByteArray("POST") << QByteArray("/dev/points")
+        << own + "Origin: http://" + hostAndPort() + "\r\n" << 200;
+    QTest::newRow("form without origin") << QByteArray("POST") << QByteArray("/dev/points") << own << 200;
+    QTest::newRow("form from another site") << QByteArray("POST") << QByteArray("/dev/points")
+        << own + "Origin: http://veskar.example\r\n" << 403;
+    QTest::newRow("form from an opaque origin") << QByteArray("POST") << QByteArray("/dev/points")
+        << own + "Origin: null\r\n" << 403;
+}
+
+void TestDevService::adminGate()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, target);
+    QFETCH(QByteArray, headers);
+    QFETCH(int, status);
+    // Allowed forms set what init() set; a refused one would have set 5.
+    const QByteArray body = method == "POST" ? QByteArray(status == 200 ? "account=demo&points=100"
+                                                                       : "account=demo&points=5")
+                                             : QByteArray();
+    QCOMPARE(raw(method, target, body, headers).status, status);
+    QCOMPARE(points(), 100);
+}
+
+void TestDevService::slowClientsLeaveWorkersForOthers()
+{
+    const QUrl base(QString::fromUtf8(m_service.baseUrl()));
+    // Each sends a header line every second and never ends its request.
+    std::vector<std::unique_ptr<QTcpSocket>> slow;
+    for (int i = 0; i < 40; ++i) {
+        slow.push_back(std::make_unique<QTcpSocket>());
+        slow.back()->connectToHost(base.host(), quint16(base.port()));
+        slow.back()->write("GET /auth/getcaptcha HTTP/1.1\r\nHost: " + hostAndPort() + "\r\n");
+    }
+    QTimer drip;
+    connect(&drip, &QTimer::timeout, this, [&] {
+        for (const auto &socket : slow)
+            socket->write("X-Slow: 1\r\n");
+    });
+    drip.start(1000);
+    QTest::qWait(1500);
+    // A manager of its own, so no worker already serving this test's keep-alive connections
+    // answers; its wait runs the event loop, so the slow clients go on sending.
+    QNetworkAccessManager fresh;
+    fresh.setProxy(QNetworkProxy::NoProxy);
+    QNetworkReply *reply = fresh.get(QNetworkRequest(QUrl(QString::fromUtf8(
+            m_service.baseUrl() + "/checkclientqrcode?token=" + m_token + "&machine=" + machine))));
+    QSignalSpy(reply, &QNetworkReply::finished).wait(10000);
+    QVERIFY(reply->isFinished());
+    QCOMPARE(QJsonDocument::fromJson(reply->readAll()).object()["errCode"].toInt(-1), 0);
+    reply->deleteLater();
+}
+
+void TestDevService::connectionBurstIsNotDropped()
+{
+    // While the service is stopped only the system takes connections: as many as the listen
+    // backlog holds complete, the others wait for a retry.
+    QCOMPARE(::kill(pid_t(m_service.processId()), SIGSTOP), 0);
+    const auto resume = qScopeGuard([&] { ::kill(pid_t(m_service.processId()), SIGCONT); });
+    const QUrl base(QString::fromUtf8(m_service.baseUrl()));
+    const int count = 64;
+    std::vector<std::unique_ptr<QTcpSocket>> sockets;
+    for (int i = 0; i < count; ++i) {
+        sockets.push_back(std::make_unique<QTcpSocket>());
+        sockets.back()->connectToHost(base.host(), quint16(base.port()));
+    }
+    const auto connected = [&] {
+        return int(std::count_if(sockets.cbegin(), sockets.cend(), [](const auto &socket) {
+            return socket->state() == QAbstractSocket::ConnectedState;
+        }));
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(connected(), count, 5000);
+}
+
+void TestDevService::unreadOutputNeverBlocks()
+{
+    QTemporaryDir dir;
+    const QByteArray fifo = dir.filePath("output").toLocal8Bit();
+    QCOMPARE(mkfifo(fifo.constData(), 0600), 0);
+    // Held open, never read: once the pipe is full, every write to it waits.
+    const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(reader >= 0);
+    const quint16 port = []() {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        return probe.serverPort();
+    }();
+    QProcess service;
+    service.setStandardOutputFile(QString::fromLocal8Bit(fifo));
+    service.start(VESKAR_BIN_DIR "/veskar-devservice",
+                  { "--host", "127.0.0.1", "--port", QString::number(port), "--db",
+                    dir.filePath("devservice.sqlite") });
+    QVERIFY(service.waitForStarted(10000));
+
+    QNetworkAccessManager network;
+    network.setProxy(QNetworkProxy::NoProxy);
+    const auto get = [&](const QByteArray &path) {
+        QNetworkReply *reply = network.get(QNetworkRequest(
+            QUrl("http://127.0.0.1:" + QString::number(port) + QString::fromLatin1(path))));
+        if (!reply->isFinished())
+            QSignalSpy(reply, &QNetworkReply::finished).wait(10000);
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        reply->deleteLater();
+        return status;
+    };
+    const QDeadlineTimer started(10000);
+    while (get("/nowhere") != 404 && !started.hasExpired())
+        QTest::qWait(50);
+    // Each request logs a line of 2 KB: together far more than a pipe holds.
+    const QByteArray longPath = "/nowhere/" + QByteArray(2000, 'x');
+    int answered = 0;
+    while (answered < 200 && get(longPath) == 404)
+        ++answered;
+    QCOMPARE(answered, 200);
+    service.kill();
+    service.waitForFinished(5000);
+    ::close(reader);
 }
 
 void TestDevService::adminPageAndForm()

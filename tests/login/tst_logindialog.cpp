@@ -38,9 +38,9 @@ QByteArray reply(const char *path, const QJsonValue &errCode, const QString &dat
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
-QString pictureBase64(const QColor &colour)
+QString pictureBase64(const QColor &colour, const QSize &size = QSize(100, 40))
 {
-    QImage image(100, 40, QImage::Format_RGB32);
+    QImage image(size, QImage::Format_RGB32);
     image.fill(colour);
     QBuffer png;
     png.open(QIODevice::WriteOnly);
@@ -342,6 +342,9 @@ void TestLoginDialog::captchaReplies_data()
                                     << QStringList() << "" << QColor(Qt::blue);
     QTest::newRow("picture does not load") << reply("/reloadcaptcha", 200, "new,AAAA")
                                            << QStringList() << "new" << QColor();
+    QTest::newRow("picture over the size bound")
+            << reply("/reloadcaptcha", 200, "new," + pictureBase64(Qt::blue, QSize(4097, 4)))
+            << QStringList() << "new" << QColor();
     QTest::newRow("one piece") << reply("/reloadcaptcha", 200, "abc", msg) << box << "old" << kept;
     QTest::newRow("three pieces")
             << reply("/reloadcaptcha", 200, captchaData("a", Qt::blue) + ",x", msg) << box

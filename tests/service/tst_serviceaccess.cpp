@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QTcpServer>
 #include <QTest>
 
 using serviceRequest::FormMethod;
@@ -31,6 +32,12 @@ private slots:
     void envelopeSteps();
     void takeWritesLabelLineAndDeletesReply();
     void unreachableServiceEndsInParseError();
+    void oversizedReplyReadsAsEmpty_data();
+    void oversizedReplyReadsAsEmpty();
+    void endlessReplyIsAborted();
+    void silentServiceEndsAsAFailedTransfer_data();
+    void silentServiceEndsAsAFailedTransfer();
+    void cleanup();
 
 private:
     // Waits for the reply of the one request sent through `manager`, then runs `handle` on it.
@@ -223,6 +230,109 @@ void TestServiceAccess::unreachableServiceEndsInParseError()
     QCOMPARE(lines[1], QByteArray("json parse error"));
     QVERIFY(!lines[2].isEmpty());
     QVERIFY(!envelope.ok);
+}
+
+void TestServiceAccess::oversizedReplyReadsAsEmpty_data()
+{
+    QTest::addColumn<bool>("lengthDeclared");
+    QTest::addColumn<int>("paddingBytes");
+    QTest::addColumn<bool>("ok");
+    const int overCap = int(serviceRequest::maxReplyBytes);
+    QTest::newRow("declared length over the cap") << true << overCap << false;
+    QTest::newRow("undeclared length under the cap") << false << 1024 * 1024 << true;
+}
+
+void TestServiceAccess::oversizedReplyReadsAsEmpty()
+{
+    QFETCH(bool, lengthDeclared);
+    QFETCH(int, paddingBytes);
+    QFETCH(bool, ok);
+    TestHttpServer server;
+    server.setLengthDeclared(lengthDeclared);
+    serverBaseUrl = server.baseUrl();
+    // Valid JSON whatever its size, so only the cap can make it read as empty.
+    server.queueReply(endpoint::checkClientQrCode,
+                      R"({"path":"/checkclientqrcode","flag":1})" + QByteArray(paddingBytes, ' '));
+    QNetworkAccessManager manager;
+    serviceRequest::get(manager, endpoint::checkClientQrCode, "?token=t");
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    ReplyEnvelope envelope;
+    StdoutCapture out;
+    onlyReply(manager, [&](QNetworkReply *reply) {
+        error = reply->error();
+        envelope = ReplyEnvelope::take(reply, nullptr, ReplyEnvelope::Flag::Required);
+    });
+    QCOMPARE(envelope.ok, ok);
+    if (!ok) {
+        QCOMPARE(error, QNetworkReply::OperationCanceledError);
+        QVERIFY(envelope.text.isEmpty());
+        QCOMPARE(out.lines().value(0), QByteArray("json parse error"));
+    }
+}
+
+void TestServiceAccess::endlessReplyIsAborted()
+{
+    // Answers with a body of no declared length that never ends.
+    QTcpServer endless;
+    QVERIFY(endless.listen(QHostAddress::LocalHost, 0));
+    const QByteArray block(1024 * 1024, ' ');
+    connect(&endless, &QTcpServer::newConnection, this, [&] {
+        QTcpSocket *socket = endless.nextPendingConnection();
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n{}");
+        connect(socket, &QTcpSocket::bytesWritten, socket, [socket, &block] {
+            if (socket->bytesToWrite() < block.size())
+                socket->write(block);
+        });
+    });
+    serverBaseUrl = "http://127.0.0.1:" + QByteArray::number(endless.serverPort());
+    QNetworkAccessManager manager;
+    serviceRequest::get(manager, endpoint::checkClientQrCode, "?token=t");
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    ReplyEnvelope envelope;
+    StdoutCapture out;
+    onlyReply(manager, [&](QNetworkReply *reply) {
+        error = reply->error();
+        envelope = ReplyEnvelope::take(reply, nullptr, ReplyEnvelope::Flag::Required);
+    });
+    QCOMPARE(error, QNetworkReply::OperationCanceledError);
+    QVERIFY(envelope.text.isEmpty());
+}
+
+void TestServiceAccess::silentServiceEndsAsAFailedTransfer_data()
+{
+    QTest::addColumn<bool>("form");
+    QTest::newRow("GET") << false;
+    QTest::newRow("form") << true;
+}
+
+void TestServiceAccess::silentServiceEndsAsAFailedTransfer()
+{
+    QFETCH(bool, form);
+    // Connections are taken by the system and never answered.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+    serverBaseUrl = "http://127.0.0.1:" + QByteArray::number(silent.serverPort());
+    serviceRequest::setTransferTimeout(300);
+    QNetworkAccessManager manager;
+    if (form)
+        serviceRequest::sendForm(manager, FormMethod::Put, endpoint::checkWithHandle, "&name=x");
+    else
+        serviceRequest::get(manager, endpoint::checkClientQrCode, "?token=t");
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    ReplyEnvelope envelope;
+    StdoutCapture out;
+    onlyReply(manager, [&](QNetworkReply *reply) {
+        error = reply->error();
+        envelope = ReplyEnvelope::take(reply, nullptr, ReplyEnvelope::Flag::Required);
+    });
+    QCOMPARE(error, QNetworkReply::OperationCanceledError);
+    QVERIFY(envelope.text.isEmpty());
+    QVERIFY(!envelope.ok);
+}
+
+void TestServiceAccess::cleanup()
+{
+    serviceRequest::setTransferTimeout(serviceRequest::defaultTransferTimeoutMs);
 }
 
 QTEST_GUILESS_MAIN(TestServiceAccess)

@@ -116,10 +116,21 @@ QByteArray DevService::activeToken(const QByteArray &machineCode, const QString 
     return reply.toObject()["token"].toString().toUtf8();
 }
 
+qint64 DevService::processId() const
+{
+    return m_process ? m_process->processId() : 0;
+}
+
 QString DevService::output() const
 {
     collectOutput();
     return QString::fromUtf8(m_output);
+}
+
+void DevService::discardOutput()
+{
+    collectOutput();
+    m_output.clear();
 }
 
 void DevService::collectOutput() const

@@ -38,8 +38,13 @@ public:
     QByteArray activeToken(const QByteArray &machineCode,
                            const QString &account = QStringLiteral("demo"));
 
+    // The service's process id, for tests that stop and resume it.
+    qint64 processId() const;
+
     // Everything the service printed so far (standard output and standard error).
     QString output() const;
+    // Reads and forgets what the service printed, for long runs that would otherwise keep it.
+    void discardOutput();
 
 private:
     void collectOutput() const;

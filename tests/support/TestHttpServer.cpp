@@ -130,10 +130,12 @@ void TestHttpServer::answer(QTcpSocket *socket, const RecordedRequest &request)
     reply(socket, bodies.isEmpty() ? defaultReply : bodies.dequeue());
 }
 
-void TestHttpServer::reply(QTcpSocket *socket, const QByteArray &body)
+void TestHttpServer::reply(QTcpSocket *socket, const QByteArray &body) const
 {
+    const QByteArray length =
+            lengthDeclared ? "Content-Length: " + QByteArray::number(body.size()) + "\r\n"
+                           : QByteArray();
     socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\n"
-                  "Content-Length: " + QByteArray::number(body.size())
-                  + "\r\nConnection: close\r\n\r\n" + body);
+                  + length + "Connection: close\r\n\r\n" + body);
     socket->disconnectFromHost();
 }

@@ -36,6 +36,8 @@ public:
     QByteArray baseUrl() const;         // "http://127.0.0.1:<port>"
     void queueReply(const QByteArray &path, const QByteArray &body);
     void setDefaultReply(const QByteArray &body);
+    // Off: answers carry no Content-Length; the body ends with the connection.
+    void setLengthDeclared(bool declared) { lengthDeclared = declared; }
 
     const QList<RecordedRequest> &requests() const { return received; }
     QList<RecordedRequest> requestsTo(const QByteArray &path) const;
@@ -57,15 +59,18 @@ private:
     void accept();
     void readFrom(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const RecordedRequest &request);
-    static void reply(QTcpSocket *socket, const QByteArray &body);
+    void reply(QTcpSocket *socket, const QByteArray &body) const;
 
-    QTcpServer server;
     QList<RecordedRequest> received;
     QHash<QByteArray, QQueue<QByteArray>> queued;
     QByteArray defaultReply = "{}";
+    bool lengthDeclared = true;
     QHash<QTcpSocket *, QByteArray> pending;
     bool holding = false;
     QList<QPointer<QTcpSocket>> held;
+    // Last, so it goes first: its sockets, still open when a client gave up, report their end
+    // to members that are still there.
+    QTcpServer server;
 };
 
 #endif // VESKAR_TESTHTTPSERVER_H
