@@ -157,9 +157,9 @@ QImage about(const QHash<QString, QImage> &pictures)
 {
     PreviewScene s({ 406, 403 }, pictures);
     s.picture({ 0, 0, 403, 403 }, "appbeijing.png", Fill::Border);
-    s.label({ 120, 30, 151, 41 }, QStringLiteral("关于客户端"), 22, false);
+    s.label({ 120, 30, 165, 41 }, QStringLiteral("关于客户端"), 22, false);
     s.label({ 30, 120, 121, 41 }, QStringLiteral("当前版本号："), 14, false);
-    s.label({ 30, 170, 131, 41 }, QStringLiteral("当前登录账号："), 14, false);
+    s.label({ 30, 170, 139, 41 }, QStringLiteral("当前登录账号："), 14, false);
     s.label({ 30, 220, 131, 41 }, QStringLiteral("网点名称："), 14, false);
     s.label({ 170, 120, 121, 41 }, QStringLiteral("12"), 14, false);
     s.label({ 170, 170, 191, 41 }, QStringLiteral("1234"), 14, false);

@@ -29,6 +29,8 @@ private slots:
     void asksTheServiceAtStartThenChecksEveryTwoSeconds();
     void boxBeforeAnyWindowEnds_data();
     void boxBeforeAnyWindowEnds();
+    void readerThreadRunsUnlessCardsAreReadOnDemand_data();
+    void readerThreadRunsUnlessCardsAreReadOnDemand();
 
 private:
     std::unique_ptr<QProcess> startClient(const QProcessEnvironment &env);
@@ -236,6 +238,39 @@ void TestStartup::boxBeforeAnyWindowEnds()
     QVERIFY(client->waitForFinished(6000));
     QCOMPARE(client->exitCode(), 0);
     QVERIFY(!client->readAll().contains("wzytj="));
+}
+
+void TestStartup::readerThreadRunsUnlessCardsAreReadOnDemand_data()
+{
+    QTest::addColumn<QByteArray>("model");
+    QTest::addColumn<bool>("polls");
+    QTest::newRow("no switch") << QByteArray() << true;
+    QTest::newRow("shoudongduka=0") << QByteArray("[model]\nshoudongduka=0\n") << true;
+    QTest::newRow("shoudongduka=2") << QByteArray("[model]\nshoudongduka=2\n") << true;
+    QTest::newRow("shoudongduka=1") << QByteArray("[model]\nshoudongduka=1\n") << false;
+}
+
+void TestStartup::readerThreadRunsUnlessCardsAreReadOnDemand()
+{
+    QFETCH(QByteArray, model);
+    QFETCH(bool, polls);
+    QFile conf(dir->filePath("conf.ini"));
+    QVERIFY(conf.open(QIODevice::Append));
+    conf.write(model);
+    conf.close();
+    // A card on the simulated reader beside the client.
+    QFile card(dir->filePath("cardsim.ini"));
+    QVERIFY(card.open(QIODevice::WriteOnly));
+    card.write("[card]\npresent=1\nname=张三\ncode=11010519900307123X\n");
+    card.close();
+
+    auto client = startClient(environment());
+    QVERIFY2(waitForOutput(*client, "wzytj=0", 15000), "the client did not show its window");
+    // The thread's record reaches the window's card entry point.
+    QCOMPARE(waitForOutput(*client, "update_info: name=张三 id=11010519900307123X", polls ? 15000 : 3000),
+             polls);
+    client->kill();
+    client->waitForFinished(5000);
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

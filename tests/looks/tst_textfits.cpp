@@ -1,4 +1,8 @@
 #include "app/ProcessValues.h"
+#include "capture/QGaLiveDialog.h"
+#include "capture/QLiveDialog.h"
+#include "dialogs/QAboutDialog.h"
+#include "dialogs/QRecordDialog.h"
 #include "login/QLoginDialog.h"
 #include "mainwindow/Veskar.h"
 #include "platform/CjkFonts.h"
@@ -63,6 +67,10 @@ void TestTextFits::formTextsFit_data()
     QTest::addColumn<QString>("form");
     QTest::newRow("main window") << "Veskar";
     QTest::newRow("login dialog") << "QLoginDialog";
+    QTest::newRow("record dialog") << "QRecordDialog";
+    QTest::newRow("about dialog") << "QAboutDialog";
+    QTest::newRow("live capture dialog") << "QLiveDialog";
+    QTest::newRow("alternative live dialog") << "QGaLiveDialog";
 }
 
 void TestTextFits::formTextsFit()
@@ -71,8 +79,16 @@ void TestTextFits::formTextsFit()
     std::unique_ptr<QWidget> window;
     if (form == "Veskar")
         window = std::make_unique<Veskar>(machine, nullptr);
-    else
+    else if (form == "QLoginDialog")
         window = std::make_unique<QLoginDialog>(machine, nullptr);
+    else if (form == "QRecordDialog")
+        window = std::make_unique<QRecordDialog>(machine, nullptr);
+    else if (form == "QAboutDialog")
+        window = std::make_unique<QAboutDialog>(nullptr);
+    else if (form == "QLiveDialog")
+        window = std::make_unique<QLiveDialog>(nullptr);
+    else
+        window = std::make_unique<QGaLiveDialog>(nullptr);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     const QStringList clipped = clippedTexts(*window);

@@ -127,6 +127,12 @@ QString DevService::output() const
     return QString::fromUtf8(m_output);
 }
 
+void DevService::discardOutput()
+{
+    collectOutput();
+    m_output.clear();
+}
+
 void DevService::collectOutput() const
 {
     if (!m_process)

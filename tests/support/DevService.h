@@ -46,6 +46,8 @@ public:
 
     // Everything the service printed so far (standard output and standard error).
     QString output() const;
+    // Reads and forgets what the service printed, for long runs that would otherwise keep it.
+    void discardOutput();
 
 private:
     void collectOutput() const;

@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -104,18 +105,17 @@ bool XDisplay::waitForNoWindow(const QString &title, int timeoutMs) const
     return false;
 }
 
-QPoint XDisplay::windowPosition(const QString &window) const
+QRect XDisplay::windowRect(const QString &window) const
 {
-    // "X=12\nY=34\n..." with --shell.
-    int x = 0;
-    int y = 0;
+    // "WINDOW=..\nX=12\nY=34\nWIDTH=..\nHEIGHT=..\n" with --shell.
+    QHash<QString, int> values;
     for (const QString &line : xdotool({"getwindowgeometry", "--shell", window}).split('\n')) {
-        if (line.startsWith("X="))
-            x = line.mid(2).toInt();
-        else if (line.startsWith("Y="))
-            y = line.mid(2).toInt();
+        const int equals = line.indexOf('=');
+        if (equals > 0)
+            values.insert(line.left(equals), line.mid(equals + 1).toInt());
     }
-    return {x, y};
+    return QRect(values.value("X"), values.value("Y"), values.value("WIDTH"),
+                 values.value("HEIGHT"));
 }
 
 void XDisplay::click(const QString &window, QPoint at) const

@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QProcessEnvironment>
 #include <QString>
 
@@ -35,7 +36,7 @@ public:
     // True once no visible window matches `title`.
     bool waitForNoWindow(const QString &title, int timeoutMs = 30000) const;
     QString findWindow(const QString &title) const; // at once; empty when none
-    QPoint windowPosition(const QString &window) const;
+    QRect windowRect(const QString &window) const; // on the screen
 
     // Input goes where the pointer is, as on a desk without a window manager.
     void click(const QString &window, QPoint at) const;

@@ -1,11 +1,11 @@
 #include "app/ProcessValues.h"
+#include "tests/support/SilentHttpServer.h"
 #include "tests/support/StdoutCapture.h"
 #include "tests/support/TestHttpServer.h"
 #include "verify/QUploadDialog.h"
 
 #include <QApplication>
 #include <QPushButton>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QtTest>
@@ -16,25 +16,6 @@ namespace {
 
 const char machine[] = "0123456789ABCDEF0123456789ABCDEF";
 const QByteArray passReply = R"({"path":"/checkwithhandle","flag":0,"errCode":0,"data":"X0XX"})";
-
-// A loopback server that takes requests and never answers them, for replies still in flight.
-class SilentServer
-{
-public:
-    SilentServer()
-    {
-        QObject::connect(&server, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket *socket = server.nextPendingConnection())
-                QObject::connect(socket, &QTcpSocket::readyRead, [this, socket] { received += socket->readAll(); });
-        });
-        server.listen(QHostAddress::LocalHost, 0);
-    }
-    QByteArray baseUrl() const { return "http://127.0.0.1:" + QByteArray::number(server.serverPort()); }
-    QTcpSocket *connection() const { return server.findChild<QTcpSocket *>(); }
-
-    QTcpServer server;
-    QByteArray received;
-};
 
 // Presses 取消 of the upload dialog once `ready` holds, as the operator would.
 void cancelWhen(const std::function<bool()> &ready)
@@ -154,12 +135,12 @@ void TestUploadDialog::replyTextIsKeptAndLogged()
 
 void TestUploadDialog::cancelInFlightDropsTheLateReply()
 {
-    SilentServer server;
+    SilentHttpServer server;
     serverBaseUrl = server.baseUrl();
     const QVector<QString> fields{ "张三", "123456789012345677", "", "QQ==", "" };
     auto dialog = std::make_unique<QUploadDialog>(machine, nullptr);
     dialog->upload(2, fields.constData());
-    cancelWhen([&] { return server.received.contains("&machine="); });
+    cancelWhen([&] { return server.received().contains("&machine="); });
     QTimer::singleShot(10000, dialog.get(), &QDialog::reject);
     dialog->exec();
     QVERIFY(dialog->replyText.isEmpty());

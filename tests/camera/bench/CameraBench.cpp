@@ -1,21 +1,26 @@
 // Measures the camera backend at 640x480 on the moving-portrait clip:
 //  1. frames per second of capture plus detection (read, detect, judge, preview conversion),
 //     one frame after the other as the capture thread does them;
-//  2. how long the backend holds up the GUI thread while it streams with detection running:
-//     the longest event it handles there (a new frame, a result), the time startVideo and
-//     stopVideo take, and the worst delay of a 1 ms timer on that thread (which also counts
-//     the scheduler's).
+//  2. how long the GUI thread is held up while the live detection control streams with
+//     detection running: the longest event the backend handles there (a new frame, a result),
+//     the preview's paint, the time StartVedio and StopVedio take, and the worst delay of a 1 ms
+//     timer on that thread (which also counts the scheduler's).
 // Run on two cores with: taskset -c 0,1 build/bin/camera-bench [--seconds S]
 #include "../TestClips.h"
 
-#include "capture/camera/CameraBackend.h"
+#include "capture/LiveDetectBackend.h"
+#include "capture/LiveDetectWidget.h"
+#include "capture/camera/CameraSettings.h"
 #include "capture/camera/FaceDetector.h"
 #include "capture/camera/FrameSource.h"
 #include "capture/camera/QualifiedImageRule.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
@@ -25,40 +30,48 @@
 
 namespace {
 
-// Times every event the watched object handles on the GUI thread.
-class TimingApplication : public QCoreApplication
+const char liveDetectControl[] = "{f968bf6f-304f-435d-a387-a9ab273d1fd7}";
+
+// Times the events of the backend and the preview's paints on the GUI thread.
+class TimingApplication : public QApplication
 {
 public:
-    using QCoreApplication::QCoreApplication;
+    using QApplication::QApplication;
 
     bool notify(QObject *receiver, QEvent *event) override
     {
-        if (receiver != watched)
-            return QCoreApplication::notify(receiver, event);
+        const bool backend = qobject_cast<LiveDetectBackend *>(receiver) != nullptr;
+        const bool paint = receiver == preview && event->type() == QEvent::Paint;
+        if (!backend && !paint)
+            return QApplication::notify(receiver, event);
         QElapsedTimer clock;
         clock.start();
-        const bool handled = QCoreApplication::notify(receiver, event);
-        longestNs = std::max(longestNs, clock.nsecsElapsed());
+        const bool handled = QApplication::notify(receiver, event);
+        const qint64 ns = clock.nsecsElapsed();
+        qint64 &longest = backend ? longestBackendNs : longestPaintNs;
+        longest = std::max(longest, ns);
+        if (paint) {
+            paintNs += ns;
+            ++paints;
+        }
         return handled;
     }
 
-    QObject *watched = nullptr;
-    qint64 longestNs = 0;
+    QObject *preview = nullptr;
+    qint64 longestBackendNs = 0;
+    qint64 longestPaintNs = 0;
+    qint64 paintNs = 0;
+    int paints = 0;
 };
 
-CameraSettings clipSettings(TestClips &clips)
+void measureThroughput(const QString &clip, int seconds)
 {
     CameraSettings settings;
-    settings.device = clips.path(TestClips::MovingPortrait);
-    return settings;
-}
-
-void measureThroughput(TestClips &clips, int seconds)
-{
+    settings.device = clip;
     FrameSource source;
     FaceDetector detector;
     QualifiedImageRule rule;
-    if (!source.open(clipSettings(clips)) || !detector.load(CameraSettings().cascades)) {
+    if (!source.open(settings) || !detector.load(settings.cascades)) {
         std::printf("could not open the clip or the cascades\n");
         return;
     }
@@ -78,24 +91,30 @@ void measureThroughput(TestClips &clips, int seconds)
                 cv::getNumThreads());
 }
 
-void measureGuiStall(TimingApplication &app, TestClips &clips, int seconds)
+void measureGuiStall(TimingApplication &app, const QString &clip, int seconds)
 {
-    CameraBackend camera(clipSettings(clips));
-    app.watched = &camera;
-    int shown = 0, passed = 0;
-    QObject::connect(&camera, &LiveDetectBackend::frameReady, [&](const QImage &) { ++shown; });
-    QObject::connect(&camera, &LiveDetectBackend::statusEvent, [&](int status) {
+    QSettings conf("conf.ini", QSettings::IniFormat);
+    conf.setValue("device/livecontrol", "camera");
+    conf.setValue("camera/device", clip);
+    conf.sync();
+    LiveDetectWidget control;
+    control.resize(691, 481); // as in the live dialog
+    control.setControl(liveDetectControl);
+    control.show();
+    app.preview = &control;
+    int passed = 0;
+    QObject::connect(&control, &LiveDetectWidget::LiveDetectStatusEvent, [&](int status) {
         passed += status == 3;
-        camera.startFaceDetection(); // keep the detector busy for the whole run
+        control.dynamicCall("StartFaceDetection"); // keep the detector busy for the whole run
     });
 
-    // The dialogs make their backend long before the first capture; the cascades load meanwhile.
+    // The dialogs make their control long before the first capture; the cascades load meanwhile.
     QThread::msleep(500);
     QElapsedTimer call;
     call.start();
-    const bool started = camera.startVideo();
-    const qint64 startMs = call.elapsed();
-    camera.startFaceDetection();
+    const bool started = control.dynamicCall("StartVedio").toBool();
+    const qint64 startNs = call.nsecsElapsed();
+    control.dynamicCall("StartFaceDetection");
 
     QElapsedTimer sinceTick;
     qint64 worstGap = 0;
@@ -106,30 +125,37 @@ void measureGuiStall(TimingApplication &app, TestClips &clips, int seconds)
     });
     sinceTick.start();
     probe.start(1);
-    QTimer::singleShot(seconds * 1000, qApp, &QCoreApplication::quit);
+    QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
     QCoreApplication::exec();
     probe.stop();
 
     call.start();
-    camera.stopVideo();
+    control.dynamicCall("StopVedio");
     const qint64 stopNs = call.nsecsElapsed();
-    std::printf("GUI thread: longest backend event %.3f ms, startVideo %s in %lld ms, stopVideo "
-                "%.3f ms, worst gap of a 1 ms timer %.2f ms; %d preview frames, %d qualified "
-                "images in %d s\n",
-                app.longestNs / 1e6, started ? "opened" : "FAILED", startMs, stopNs / 1e6,
-                worstGap / 1e6, shown, passed, seconds);
+    std::printf("GUI thread: StartVedio %s in %.2f ms, StopVedio %.3f ms, longest backend event "
+                "%.3f ms; %d preview paints at %.2f ms on average, %.2f ms at most; worst gap of "
+                "a 1 ms timer %.2f ms; %d qualified images in %d s\n",
+                started ? "opened" : "FAILED", startNs / 1e6, stopNs / 1e6,
+                app.longestBackendNs / 1e6, app.paints,
+                app.paints ? app.paintNs / 1e6 / app.paints : 0.0, app.longestPaintNs / 1e6,
+                worstGap / 1e6, passed, seconds);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     TimingApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int at = args.indexOf(QStringLiteral("--seconds"));
     const int seconds = at > 0 && at + 1 < args.size() ? args.at(at + 1).toInt() : 5;
     TestClips clips;
-    measureThroughput(clips, seconds);
-    measureGuiStall(app, clips, seconds);
+    const QString clip = clips.path(TestClips::MovingPortrait);
+    QTemporaryDir workDir;
+    QDir::setCurrent(workDir.path());
+    measureThroughput(clip, seconds);
+    measureGuiStall(app, clip, seconds);
     return 0;
 }

@@ -1,0 +1,141 @@
+// A day at the desk, compressed: the client's main window and check thread in this process,
+// against a private development service, for 43,200 check cycles (a day at one check every
+// 2 s) on a short interval, with a customer opening an account by QR code every few simulated
+// minutes. The client's own lines go to standard output, the report to standard error.
+// Resident memory, open descriptors and threads are sampled as it goes; the run fails
+// when any of them grows from the sample after warm-up to the end.
+#include "app/MachineCode.h"
+#include "app/QCheckThread.h"
+#include "app/Settings.h"
+#include "bench/support/ClientRunFolder.h"
+#include "bench/support/ProcessProbe.h"
+#include "mainwindow/Veskar.h"
+#include "tests/support/DevService.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <cstdio>
+
+namespace {
+
+const qint64 memoryGrowthLimitKb = 2048;
+
+struct Sample
+{
+    int cycle;
+    double seconds;
+    qint64 residentKb;
+    int descriptors;
+    int threads;
+};
+
+Sample takeSample(int cycle, const QElapsedTimer &clock)
+{
+    const ProcessProbe probe(QCoreApplication::applicationPid());
+    return { cycle, clock.elapsed() / 1000.0, probe.residentKilobytes(), probe.openDescriptors(),
+        probe.threads() };
+}
+
+void print(const Sample &s)
+{
+    std::fprintf(stderr, "%7d %9.1f %10lld %6d %8d\n", s.cycle, s.seconds, s.residentKb,
+        s.descriptors, s.threads);
+    std::fflush(stderr);
+}
+
+// Queues a customer at the service as a phone would after scanning; the client's next check
+// brings the customer in. Sent without waiting, so no event loop runs inside the cycle.
+void queueQrCustomer(QNetworkAccessManager &manager, const QByteArray &baseUrl)
+{
+    QNetworkRequest request(QUrl(QString::fromUtf8(baseUrl + "/dev/qrcustomer")));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    QNetworkReply *reply
+        = manager.post(request, "name=%E5%BC%A0%E4%B8%89&idcard=11010519491231002X");
+    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription("Compressed day of client checks with growth sampling.");
+    parser.addHelpOption();
+    const QCommandLineOption cyclesOption("cycles", "Check cycles (default 43200).", "n", "43200");
+    const QCommandLineOption intervalOption(
+        "interval-ms", "Check interval (default 5).", "ms", "5");
+    const QCommandLineOption qrOption(
+        "qr-every", "Cycles between QR customers (default 90).", "n", "90");
+    const QCommandLineOption samplesOption(
+        "samples", "Samples over the run (default 24).", "n", "24");
+    parser.addOptions({ cyclesOption, intervalOption, qrOption, samplesOption });
+    parser.process(app);
+    const int cycles = parser.value(cyclesOption).toInt();
+    const int qrEvery = qMax(1, parser.value(qrOption).toInt());
+    const int sampleEvery = qMax(1, cycles / qMax(1, parser.value(samplesOption).toInt()));
+
+    DevService service;
+    ClientRunFolder folder;
+    char machineCode[260] = {};
+    if (!service.start() || !folder.prepare(service) || !computeMachineCode(machineCode)) {
+        std::fprintf(stderr, "cannot start the development service or the run folder\n");
+        return 1;
+    }
+    QDir::setCurrent(folder.path());
+    loadServiceSettings();
+    if (loadSettings() < 0) {
+        std::fprintf(stderr, "the run folder holds no token\n");
+        return 1;
+    }
+
+    Veskar window(machineCode, nullptr);
+    window.show();
+    QNetworkAccessManager admin;
+    QCheckThread checkThread { std::chrono::milliseconds(parser.value(intervalOption).toInt()) };
+    QObject::connect(&checkThread, &QCheckThread::CheckClient, &window, &Veskar::check_client);
+
+    QVector<Sample> samples;
+    QElapsedTimer clock;
+    clock.start();
+    int cycle = 0;
+    std::fprintf(stderr, "  cycle   seconds    rss(kB)    fds  threads\n");
+    QObject::connect(&checkThread, &QCheckThread::CheckClient, &window, [&] {
+        ++cycle;
+        if (cycle % qrEvery == 0)
+            queueQrCustomer(admin, service.baseUrl());
+        if (cycle % sampleEvery == 0) {
+            service.discardOutput();
+            samples << takeSample(cycle, clock);
+            print(samples.last());
+        }
+        if (cycle == cycles)
+            QCoreApplication::quit();
+    });
+    checkThread.start();
+    QApplication::exec();
+
+    if (samples.size() < 3) {
+        std::fprintf(stderr, "too few samples\n");
+        return 1;
+    }
+    // The first sample is taken after a share of the run has filled caches and pools.
+    const Sample &first = samples[1], &last = samples.last();
+    const qint64 memory = last.residentKb - first.residentKb;
+    std::fprintf(stderr,
+        "from cycle %d to %d: resident %+lld kB (limit %lld), descriptors %+d, threads %+d\n",
+        first.cycle, last.cycle, memory, memoryGrowthLimitKb, last.descriptors - first.descriptors,
+        last.threads - first.threads);
+    const bool grew = memory >= memoryGrowthLimitKb || last.descriptors > first.descriptors
+        || last.threads > first.threads;
+    std::fprintf(stderr, "%s\n", grew ? "GROWTH" : "no growth");
+    return grew ? 1 : 0;
+}

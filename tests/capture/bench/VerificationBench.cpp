@@ -1,0 +1,148 @@
+// verification-bench [--runs N]: the GUI-thread work of one card verification without the
+// service's time (load photo.bmp, fit both photos to the panel labels, write zp1.jpg and zp2.jpg,
+// encode the card photo as base64 JPEG, decode the live photo, percent-encode and build the
+// body) for a 640x480 live picture. It runs the client's own steps, in the flow's order, and
+// side by side the same work written directly against Qt, and prints both medians and their
+// ratio. Target: under 30 ms, and under 2 times the floor.
+#include "capture/PhotoSteps.h"
+#include "verify/UploadFields.h"
+#include "verify/UploadRequest.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPainter>
+#include <QPixmap>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+const QSize labelSize(134, 178);
+const char machine[] = "0123456789ABCDEF0123456789ABCDEF";
+const QByteArray token = "5F2C1D0E9A8B7C6D5F2C1D0E9A8B7C6D";
+
+// A camera frame: the sample face before a background with a camera's grain, 640x480, as JPEG
+// base64 without line breaks (the live dialog removes them).
+QString liveFrameBase64()
+{
+    QImage frame(640, 480, QImage::Format_RGB32);
+    QRandomGenerator grain(8);
+    for (int y = 0; y < frame.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(frame.scanLine(y));
+        for (int x = 0; x < frame.width(); ++x) {
+            const int noise = int(grain.bounded(24));
+            line[x] = qRgb(60 + noise, 80 + noise, 100 + noise);
+        }
+    }
+    QPainter painter(&frame);
+    painter.drawImage(QRect(160, 0, 360, 480), QImage(":/samples/face.jpg"));
+    painter.end();
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    frame.save(&buffer, "jpg");
+    return QString::fromLatin1(jpeg.toBase64());
+}
+
+// The client's steps, as verifyIdentity runs them for type 1.
+QByteArray clientSteps(QString *fields)
+{
+    const QImage card(QStringLiteral("photo.bmp"));
+    const QImage shownCard = photoSteps::fitted(card, labelSize);
+    const QPixmap cardPixmap = QPixmap::fromImage(shownCard);
+    photoSteps::save(shownCard, photoSteps::cardPhotoFile);
+    fields[uploadField::Photo] = photoSteps::jpegBase64(card);
+    const QImage shownLive
+        = photoSteps::fitted(photoSteps::fromBase64(fields[uploadField::LivePhoto]), labelSize);
+    const QPixmap livePixmap = QPixmap::fromImage(shownLive);
+    photoSteps::save(shownLive, photoSteps::livePhotoFile);
+    return UploadRequest::build(1, fields, token, machine).body;
+}
+
+// The same work with nothing but Qt calls.
+QByteArray floorSteps(QString *fields)
+{
+    const QImage card(QStringLiteral("photo.bmp"));
+    const QImage shownCard = card.scaled(labelSize, Qt::KeepAspectRatio, Qt::FastTransformation);
+    const QPixmap cardPixmap = QPixmap::fromImage(shownCard);
+    shownCard.save(QStringLiteral("zp1.jpg"));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    card.save(&buffer, "jpg");
+    fields[uploadField::Photo] = QString::fromLatin1(jpeg.toBase64());
+    const QImage live
+        = QImage::fromData(QByteArray::fromBase64(fields[uploadField::LivePhoto].toLatin1()));
+    const QImage shownLive = live.scaled(labelSize, Qt::KeepAspectRatio, Qt::FastTransformation);
+    const QPixmap livePixmap = QPixmap::fromImage(shownLive);
+    shownLive.save(QStringLiteral("zp2.jpg"));
+    return "&name=" + QUrl::toPercentEncoding(fields[uploadField::Name])
+        + "&id=" + QUrl::toPercentEncoding(fields[uploadField::IdNumber])
+        + "&zp1=" + QUrl::toPercentEncoding(fields[uploadField::Photo])
+        + "&zp2=" + QUrl::toPercentEncoding(fields[uploadField::LivePhoto])
+        + "&token=" + QUrl::toPercentEncoding(QString::fromUtf8(token)) + "&machine=" + machine;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption runs(
+        QStringLiteral("runs"), QStringLiteral("Runs of each (default 200)."), "N", "200");
+    parser.addOption(runs);
+    parser.process(app);
+    const int count = qMax(1, parser.value(runs).toInt());
+
+    QTemporaryDir dir;
+    QDir::setCurrent(dir.path());
+    QFile::copy(VESKAR_SOURCE_DIR "/resources/samples/card_photo.bmp", "photo.bmp");
+    QString fields[uploadField::Count]
+        = { QStringLiteral("张三"), QStringLiteral("11010519491231002X"), QString(),
+              liveFrameBase64(), QString() };
+
+    if (clientSteps(fields) != floorSteps(fields)) {
+        std::fprintf(stderr, "the two ways build different bodies\n");
+        return 1;
+    }
+    std::vector<double> client, floor;
+    QElapsedTimer clock;
+    for (int i = 0; i < count; ++i) { // interleaved, so both see the same machine load
+        clock.start();
+        clientSteps(fields);
+        client.push_back(clock.nsecsElapsed() / 1e6);
+        clock.start();
+        floorSteps(fields);
+        floor.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    const double clientMs = median(client);
+    const double floorMs = median(floor);
+    const double ratio = clientMs / floorMs;
+    std::printf("live picture 640x480, %d KB base64; body %d KB; %d runs each\n",
+        int(fields[uploadField::LivePhoto].size() / 1024), int(clientSteps(fields).size() / 1024),
+        count);
+    std::printf("client steps: median %.2f ms\nQt floor:     median %.2f ms\nratio %.2f\n",
+        clientMs, floorMs, ratio);
+    const bool met = clientMs < 30.0 && ratio < 2.0;
+    std::printf("target (under 30 ms and under 2x the floor): %s\n", met ? "met" : "MISSED");
+    return met ? 0 : 1;
+}

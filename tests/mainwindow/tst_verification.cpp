@@ -1,0 +1,473 @@
+#include "app/ProcessValues.h"
+#include "capture/QLiveDialog.h"
+#include "mainwindow/Veskar.h"
+#include "tests/login/ModalAnswerer.h"
+#include "tests/support/AgentProcess.h"
+#include "tests/support/DevService.h"
+#include "tests/support/OperatorInput.h"
+#include "tests/support/SilentHttpServer.h"
+#include "tests/support/StdoutCapture.h"
+#include "tests/support/TestHttpServer.h"
+#include "verify/QHandleDialog.h"
+#include "verify/QUploadDialog.h"
+
+#include <QAbstractEventDispatcher>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimerEvent>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const char machine[] = "0123456789ABCDEF0123456789ABCDEF";
+const char *const panelLabels[] = { "label_zjzp", "label_xczp", "label_name", "label_id", "label_result" };
+const QString passed = QStringLiteral("认证通过");
+const QString notPassed = QStringLiteral("认证未通过");
+
+// Acts once on the first modal widget of type T that becomes active, as the operator would.
+template <typename T>
+void onModal(QObject *scope, std::function<void(T *)> act)
+{
+    auto *poll = new QTimer(scope);
+    QObject::connect(poll, &QTimer::timeout, [poll, act] {
+        auto *widget = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!widget || !widget->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        act(widget);
+    });
+    poll->start(20);
+}
+
+void clickCancel(QDialog *dialog)
+{
+    QTest::mouseClick(dialog->findChild<QPushButton *>("pushButton_cancel"), Qt::LeftButton);
+}
+
+QByteArray fileBytes(const QString &name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// Whole verifications through the main window's real entry points (update_info, handle_check
+// and the client check), against veskar-devservice, the simulated camera and veskar-agent.
+class TestVerification : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void cardReadPassesAndThePanelClearsLater();
+    void failingVerdictStaysRedWithoutHandoff();
+    void passIsHandedToTheAgent_data();
+    void passIsHandedToTheAgent();
+    void alternativeCaptureSendsNoCardPhoto();
+    void qrCustomerIsVerifiedWithTheServicePhoto();
+    void abortedVerificationClearsThePanel_data();
+    void abortedVerificationClearsThePanel();
+    void cardDuringAVerificationIsDropped();
+    void cancelledManualEntryLeavesAnEmptyPanel();
+    void missingAgentIsReportedAndTheVerdictStays();
+    void hungAgentDoesNotFreezeTheWindow();
+
+private:
+    void openWindow();
+    void readCard(const QString &name, const QString &idNumber);
+    void enterManually(const QString &name, const QString &idNumber);
+    QLabel *label(const char *name) const { return window->findChild<QLabel *>(name); }
+    bool panelIsEmpty() const;
+    int panelTimer() const;
+    QJsonArray serviceRequests(const QString &path);
+
+    DevService service;
+    QByteArray token;
+    std::unique_ptr<AgentProcess> agent;
+    std::unique_ptr<QTemporaryDir> workDir;
+    std::unique_ptr<ModalAnswerer> answerer;
+    std::unique_ptr<Veskar> window;
+};
+
+void TestVerification::initTestCase()
+{
+    QVERIFY(service.start());
+    token = service.activeToken(machine);
+    QVERIFY(!token.isEmpty());
+}
+
+void TestVerification::init()
+{
+    agent = std::make_unique<AgentProcess>(); // also keeps any other agent out of reach
+    workDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(QDir::setCurrent(workDir->path()));
+    QSettings conf("conf.ini", QSettings::IniFormat);
+    conf.setValue("livesim/interval", 20);
+    conf.sync();
+    QVERIFY(QFile::copy(VESKAR_SOURCE_DIR "/resources/samples/card_photo.bmp", "photo.bmp"));
+    serverBaseUrl = service.baseUrl();
+    netbarToken = token;
+    modelWzytj = 0;
+    modelPubwinConsole = 0;
+    verificationBusy = false;
+    QVERIFY(service.admin("POST", "/dev/points", "account=demo&points=100").toObject()["ok"].toBool());
+    QVERIFY(service.admin("POST", "/dev/requests/clear").isObject());
+    answerer = std::make_unique<ModalAnswerer>();
+}
+
+void TestVerification::cleanup()
+{
+    window.reset();
+    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+    QVERIFY(answerer->take().isEmpty()); // every box a test caused was checked by it
+    answerer.reset();
+    QDir::setCurrent(QDir::rootPath());
+    workDir.reset();
+    agent.reset();
+}
+
+void TestVerification::openWindow()
+{
+    window = std::make_unique<Veskar>(machine, nullptr);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+}
+
+// A card record as the reader thread hands it over; the whole verification runs inside.
+void TestVerification::readCard(const QString &name, const QString &idNumber)
+{
+    window->update_info(name, "男", "汉", "19900101", idNumber, "北京市东城区", "公安局", "20200101",
+                        "20400101", "");
+}
+
+// The operator presses 手工录入, types into the dialog and confirms.
+void TestVerification::enterManually(const QString &name, const QString &idNumber)
+{
+    onModal<QHandleDialog>(this, [name, idNumber](QHandleDialog *dialog) {
+        typeText(dialog->findChild<QLineEdit *>("lineEdit_name"), name);
+        typeText(dialog->findChild<QLineEdit *>("lineEdit_id"), idNumber);
+        QTest::mouseClick(dialog->findChild<QPushButton *>("pushButton"), Qt::LeftButton);
+    });
+    QTest::mouseClick(window->findChild<QPushButton *>("pushButton_handle"), Qt::LeftButton);
+}
+
+bool TestVerification::panelIsEmpty() const
+{
+    for (const char *name : panelLabels) {
+        if (!label(name)->text().isEmpty() || !label(name)->pixmap(Qt::ReturnByValue).isNull())
+            return false;
+    }
+    return true;
+}
+
+int TestVerification::panelTimer() const
+{
+    const auto timers = QAbstractEventDispatcher::instance()->registeredTimers(window.get());
+    for (const QAbstractEventDispatcher::TimerInfo &timer : timers) {
+        if (timer.interval == 30000)
+            return timer.timerId;
+    }
+    return 0;
+}
+
+QJsonArray TestVerification::serviceRequests(const QString &path)
+{
+    QJsonArray matching;
+    for (const QJsonValue entry : service.admin("GET", "/dev/requests").toArray()) {
+        if (entry["path"].toString() == path)
+            matching.append(entry);
+    }
+    return matching;
+}
+
+void TestVerification::cardReadPassesAndThePanelClearsLater()
+{
+    openWindow();
+    window->findChild<QLabel *>("label_money")->setText("57");
+    StdoutCapture output;
+    readCard("张三", "11010519491231002X");
+
+    QCOMPARE(label("label_result")->text(), passed);
+    QCOMPARE(label("label_result")->styleSheet(), QString("color:green;font:26pt;font-weight:bold;"));
+    QCOMPARE(label("label_name")->text(), QString("张三"));
+    QCOMPARE(label("label_id")->text(), QString("11010519491231002X"));
+    for (const char *name : { "label_zjzp", "label_xczp" }) {
+        const QPixmap shown = label(name)->pixmap(Qt::ReturnByValue);
+        QVERIFY2(!shown.isNull(), name);
+        QVERIFY(shown.width() <= 134 && shown.height() <= 178);
+        QVERIFY(shown.width() == 134 || shown.height() == 178); // scaled to the label
+        // The files hold the pictures as shown.
+        const QImage file(QString(name) == "label_zjzp" ? "zp1.jpg" : "zp2.jpg", "JPG");
+        QCOMPARE(file.size(), shown.size());
+    }
+    const QList<QByteArray> lines = output.lines();
+    QVERIFY(lines.contains("update_info: name=张三 id=11010519491231002X"));
+    QVERIFY(lines.contains("Identity=1"));
+    QVERIFY(lines.contains("QUploadDialog-name=张三"));
+
+    const QJsonArray requests = serviceRequests("/checkwithidcard");
+    QCOMPARE(requests.size(), 1);
+    // The card photo is photo.bmp as JPEG ("/9j/" once percent-encoded).
+    QVERIFY(requests[0]["body"].toString().startsWith(
+        "&name=%E5%BC%A0%E4%B8%89&id=11010519491231002X&zp1=%2F9j%2F"));
+
+    const int timer = panelTimer();
+    QVERIFY2(timer != 0, "no 30-second panel timer");
+    QTimerEvent event(timer);
+    QApplication::sendEvent(window.get(), &event);
+    QVERIFY(panelIsEmpty());
+    QCOMPARE(label("label_money")->text(), QString("57"));
+    QVERIFY(!verificationBusy);
+}
+
+void TestVerification::failingVerdictStaysRedWithoutHandoff()
+{
+    modelPubwinConsole = 1;
+    QVERIFY(agent->start());
+    openWindow();
+    readCard("张不通过", "123456789012345677");
+
+    QCOMPARE(label("label_result")->text(), notPassed);
+    QCOMPARE(label("label_result")->styleSheet(), QString("color:red;font:26pt;font-weight:bold;"));
+    QCOMPARE(label("label_name")->text(), QString("张不通过"));
+    QVERIFY(!window->isMinimized());
+    QCOMPARE(panelTimer(), 0);
+    QTest::qWait(200);
+    QVERIFY(agent->records().isEmpty());
+}
+
+void TestVerification::passIsHandedToTheAgent_data()
+{
+    QTest::addColumn<bool>("manual");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("idNumber");
+    QTest::newRow("card read") << false << "张三" << "11010519491231002X";
+    QTest::newRow("manual entry of a one-character name") << true << "李" << "00000000000000001X";
+}
+
+void TestVerification::passIsHandedToTheAgent()
+{
+    QFETCH(bool, manual);
+    QFETCH(QString, name);
+    QFETCH(QString, idNumber);
+    modelPubwinConsole = 1;
+    QVERIFY(agent->start());
+    openWindow();
+    StdoutCapture output;
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    if (manual)
+        enterManually(name, idNumber);
+    else
+        readCard(name, idNumber);
+
+    QVERIFY(agent->waitForRecords(1));
+    const QJsonObject record = agent->records().first();
+    QCOMPARE(record["dwData"].toInt(), 3153);
+    QCOMPARE(record["cbData"].toInt(), 1066);
+    QCOMPARE(record["name"].toString(), name);
+    QCOMPARE(record["idNumber"].toString(), idNumber);
+    const QDir here(workDir->path());
+    QCOMPARE(record["cardPhotoPath"].toString(), manual ? QString() : here.absoluteFilePath("zp1.jpg"));
+    QCOMPARE(record["livePhotoPath"].toString(), here.absoluteFilePath("zp2.jpg"));
+    QVERIFY(record["zeroElsewhere"].toBool());
+    const qint64 time = qint64(record["time"].toDouble());
+    QVERIFY(time >= before && time <= QDateTime::currentSecsSinceEpoch());
+
+    QVERIFY(output.lines().contains(manual ? "Identity=2" : "Identity=1"));
+    QCOMPARE(serviceRequests(manual ? "/checkwithhandle" : "/checkwithidcard").size(), 1);
+    QVERIFY(window->isMinimized());
+    QVERIFY(panelIsEmpty());
+    QCOMPARE(panelTimer(), 0);
+    if (manual)
+        QVERIFY(!QFile::exists("zp1.jpg")); // a manual entry writes no card photo
+}
+
+void TestVerification::alternativeCaptureSendsNoCardPhoto()
+{
+    modelWzytj = 1;
+    modelPubwinConsole = 1;
+    QVERIFY(agent->start());
+    {
+        QFile older("zp1.jpg"); // an earlier customer's
+        QVERIFY(older.open(QIODevice::WriteOnly));
+        older.write("older card photo");
+    }
+    openWindow();
+    StdoutCapture output;
+    readCard("王五", "123456789012345677");
+
+    QVERIFY(output.lines().contains("GaLiveEvent=1"));
+    QVERIFY(!QImage("zp2.jpg", "JPG").isNull()); // the face kept its line breaks and still decoded
+    QVERIFY(agent->waitForRecords(1));
+    const QJsonObject record = agent->records().first();
+    QCOMPARE(record["name"].toString(), QString("王五"));
+    // Nothing was written as zp1.jpg: the record names no card photo rather than the older one.
+    QCOMPARE(record["cardPhotoPath"].toString(), QString());
+    QCOMPARE(fileBytes("zp1.jpg"), QByteArray("older card photo"));
+    const QJsonArray requests = serviceRequests("/checkwithidcard");
+    QCOMPARE(requests.size(), 1);
+    QVERIFY(requests[0]["body"].toString().contains("&id=123456789012345677&zp1=&zp2="));
+}
+
+void TestVerification::qrCustomerIsVerifiedWithTheServicePhoto()
+{
+    openWindow();
+    const QJsonObject queued =
+        service.admin("POST", "/dev/qrcustomer", "name=%E8%B5%B5%E5%85%AD&idcard=123456789012345677").toObject();
+    QVERIFY(queued["ok"].toBool());
+    StdoutCapture output;
+    window->check_client();
+
+    QTRY_COMPARE_WITH_TIMEOUT(label("label_result")->text(), passed, 15000);
+    QCOMPARE(label("label_name")->text(), QString("赵六"));
+    QVERIFY(!label("label_zjzp")->pixmap(Qt::ReturnByValue).isNull()); // CR LF cleaned before decoding
+    QVERIFY(!label("label_xczp")->pixmap(Qt::ReturnByValue).isNull());
+    QVERIFY(output.lines().contains("Identity=3"));
+    const QJsonArray requests = serviceRequests("/updatecurrentphoto");
+    QCOMPARE(requests.size(), 1);
+    QVERIFY(requests[0]["body"].toString().startsWith("zp2="));
+    QVERIFY(panelTimer() != 0);
+    QTRY_VERIFY(!verificationBusy);
+}
+
+void TestVerification::abortedVerificationClearsThePanel_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("service refuses") << "error" << QStringList{ "照片无效" } << QByteArray();
+    QTest::newRow("reply not JSON") << "not json" << QStringList() << QByteArray("json parse error");
+    QTest::newRow("upload cancelled") << "cancel upload" << QStringList() << QByteArray("json parse error");
+    QTest::newRow("live capture cancelled") << "cancel capture" << QStringList() << QByteArray();
+    QTest::newRow("camera does not start") << "no camera" << QStringList{ "摄像头打开失败！" }
+                                           << QByteArray("StartLive Fail");
+}
+
+void TestVerification::abortedVerificationClearsThePanel()
+{
+    QFETCH(QString, fault);
+    QFETCH(QByteArray, line);
+    TestHttpServer brokenService;
+    brokenService.setDefaultReply("<html>502 Bad Gateway</html>");
+    SilentHttpServer silentService;
+    if (fault == "error")
+        QVERIFY(service.admin("POST", "/dev/force", "errcode=5&message=%E7%85%A7%E7%89%87%E6%97%A0%E6%95%88")
+                    .toObject()["ok"].toBool());
+    else if (fault == "not json")
+        serverBaseUrl = brokenService.baseUrl();
+    else if (fault == "cancel upload")
+        serverBaseUrl = silentService.baseUrl();
+    else if (fault == "cancel capture")
+        QSettings("conf.ini", QSettings::IniFormat).setValue("livesim/events", "1,2");
+    else if (fault == "no camera")
+        QSettings("conf.ini", QSettings::IniFormat).setValue("livesim/startvideo", 0);
+    openWindow();
+    if (fault == "cancel upload")
+        onModal<QUploadDialog>(this, [&](QUploadDialog *dialog) {
+            QTRY_VERIFY(silentService.received().contains("&machine="));
+            clickCancel(dialog);
+        });
+    if (fault == "cancel capture")
+        onModal<QLiveDialog>(this, [](QLiveDialog *dialog) { QTimer::singleShot(200, dialog, [dialog] { clickCancel(dialog); }); });
+
+    StdoutCapture output;
+    readCard("张三", "123456789012345677");
+    QVERIFY2(panelIsEmpty(), "the panel keeps a part of the aborted verification");
+    QVERIFY(!verificationBusy);
+    QTEST(answerer->take(), "boxes");
+    if (!line.isEmpty())
+        QVERIFY2(output.lines().contains(line), output.text().constData());
+    QCOMPARE(panelTimer(), 0);
+}
+
+void TestVerification::cardDuringAVerificationIsDropped()
+{
+    openWindow();
+    // A second card arrives from the reader thread while the first customer faces the camera.
+    onModal<QLiveDialog>(this, [this](QLiveDialog *) {
+        QMetaObject::invokeMethod(window.get(), "update_info", Qt::QueuedConnection,
+                                  Q_ARG(QString, "李四"), Q_ARG(QString, ""), Q_ARG(QString, ""),
+                                  Q_ARG(QString, ""), Q_ARG(QString, "000000000000000001"),
+                                  Q_ARG(QString, ""), Q_ARG(QString, ""), Q_ARG(QString, ""),
+                                  Q_ARG(QString, ""), Q_ARG(QString, ""));
+    });
+    StdoutCapture output;
+    readCard("张三", "123456789012345677");
+    QTest::qWait(100);
+    QCOMPARE(output.lines().count("Identity=1"), 1);
+    QCOMPARE(label("label_name")->text(), QString("张三"));
+    QCOMPARE(serviceRequests("/checkwithidcard").size(), 1);
+
+    // The next card after the verification is handled.
+    readCard("李四", "000000000000000001");
+    QCOMPARE(label("label_name")->text(), QString("李四"));
+    QCOMPARE(label("label_result")->text(), passed);
+    QCOMPARE(serviceRequests("/checkwithidcard").size(), 2);
+}
+
+void TestVerification::cancelledManualEntryLeavesAnEmptyPanel()
+{
+    openWindow();
+    label("label_name")->setText("earlier customer");
+    StdoutCapture output;
+    onModal<QHandleDialog>(this, [this](QHandleDialog *dialog) {
+        readCard("张三", "123456789012345677"); // dropped: the manual entry is running
+        QTest::mouseClick(dialog->findChild<QPushButton *>("pushButton_3"), Qt::LeftButton);
+    });
+    QTest::mouseClick(window->findChild<QPushButton *>("pushButton_handle"), Qt::LeftButton);
+    QVERIFY(panelIsEmpty());
+    QVERIFY(!verificationBusy);
+    QVERIFY(!output.text().contains("Identity="));
+    QVERIFY(serviceRequests("/checkwithidcard").isEmpty());
+}
+
+void TestVerification::missingAgentIsReportedAndTheVerdictStays()
+{
+    modelPubwinConsole = 1; // and no agent started
+    openWindow();
+    StdoutCapture output;
+    enterManually("张三", "123456789012345677");
+    QCOMPARE(answerer->take(), QStringList{ "请检查计费系统是否正常运行" });
+    QVERIFY(output.lines().contains("QCODE_DIALOG_AGENT is null"));
+    QCOMPARE(label("label_result")->text(), passed);
+    QVERIFY(!window->isMinimized());
+}
+
+void TestVerification::hungAgentDoesNotFreezeTheWindow()
+{
+    modelPubwinConsole = 1;
+    QVERIFY(agent->start({ "--hang" }));
+    openWindow();
+    StdoutCapture output;
+    int ticksDuringHandoff = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, [&] {
+        if (window->isMinimized()) // minimized right before the record goes out
+            ++ticksDuringHandoff;
+    });
+    ticker.start(50);
+    readCard("张三", "123456789012345677");
+
+    QVERIFY(agent->waitForRecords(1));
+    QVERIFY2(ticksDuringHandoff > 0, "the window's event loop stood still while the agent hung");
+    QVERIFY(output.lines().contains("agent did not answer in ms=5000"));
+    QVERIFY(panelIsEmpty()); // the handoff went on after the bound
+}
+
+QTEST_MAIN(TestVerification)
+#include "tst_verification.moc"
