@@ -34,22 +34,6 @@ const char *const panelLabels[] = { "label_zjzp", "label_xczp", "label_name", "l
 const QString passed = QStringLiteral("认证通过");
 const QString notPassed = QStringLiteral("认证未通过");
 
-// Acts once on the first modal widget of type T that becomes active, as the operator would.
-template <typename T>
-void onModal(QObject *scope, std::function<void(T *)> act)
-{
-    auto *poll = new QTimer(scope);
-    QObject::connect(poll, &QTimer::timeout, [poll, act] {
-        auto *widget = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (!widget || !widget->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        act(widget);
-    });
-    poll->start(20);
-}
-
 void clickCancel(QDialog *dialog)
 {
     QTest::mouseClick(dialog->findChild<QPushButton *>("pushButton_cancel"), Qt::LeftButton);
