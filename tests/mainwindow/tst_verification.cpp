@@ -78,6 +78,7 @@ private slots:
     void passIsHandedToTheAgent_data();
     void passIsHandedToTheAgent();
     void alternativeCaptureSendsNoCardPhoto();
+    void missingCardPhotoIsSentEmpty();
     void qrCustomerIsVerifiedWithTheServicePhoto();
     void abortedVerificationClearsThePanel_data();
     void abortedVerificationClearsThePanel();
@@ -361,6 +362,19 @@ void TestVerification::alternativeCaptureSendsNoCardPhoto()
     const QJsonArray requests = serviceRequests("/checkwithidcard");
     QCOMPARE(requests.size(), 1);
     QVERIFY(requests[0]["body"].toString().contains("&id=123456789012345677&zp1=&zp2="));
+}
+
+void TestVerification::missingCardPhotoIsSentEmpty()
+{
+    QVERIFY(QFile::remove("photo.bmp"));
+    openWindow();
+    readCard("张三", "123456789012345677");
+    QCOMPARE(label("label_result")->text(), passed); // the service compares the face alone
+    QVERIFY(label("label_zjzp")->pixmap(Qt::ReturnByValue).isNull());
+    QVERIFY(!QFile::exists("zp1.jpg"));
+    const QJsonArray requests = serviceRequests("/checkwithidcard");
+    QCOMPARE(requests.size(), 1);
+    QVERIFY(requests[0]["body"].toString().contains("&zp1=&zp2="));
 }
 
 void TestVerification::qrCustomerIsVerifiedWithTheServicePhoto()
