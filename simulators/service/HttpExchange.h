@@ -43,7 +43,7 @@ public:
     QString path() const;
     QString method() const;
     QByteArray rawQuery() const;
-    QByteArray body() const;
+    QByteArray body() const; // shares the request's bytes
 
     // The query of a GET, else the form body, with its names checked. On failure the error
     // envelope of this path has been sent.
