@@ -1,5 +1,7 @@
 #include "capture/PhotoSteps.h"
 
+#include "service/PictureLoader.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QFileInfo>
@@ -17,8 +19,9 @@ QString absolutePath(const char *file)
 
 QImage fromBase64(const QString &text)
 {
-    // Qt's decoder skips the characters outside the alphabet, line breaks among them.
-    return QImage::fromData(QByteArray::fromBase64(text.toLatin1()));
+    // Qt's decoder skips the characters outside the alphabet, line breaks among them. The text
+    // comes from the camera control or the service: its size is checked before decoding.
+    return PictureLoader::load(QByteArray::fromBase64(text.toLatin1()));
 }
 
 QImage fitted(const QImage &picture, const QSize &size)

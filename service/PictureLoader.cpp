@@ -13,17 +13,12 @@ bool isSane(const QSize &size)
 
 } // namespace
 
-QSize PictureLoader::headerSize(const QByteArray &bytes)
+bool PictureLoader::isWithinBound(const QByteArray &bytes)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    return QImageReader(&buffer).size();
-}
-
-bool PictureLoader::isWithinBound(const QByteArray &bytes)
-{
-    return isSane(headerSize(bytes));
+    return isSane(QImageReader(&buffer).size());
 }
 
 QImage PictureLoader::load(const QByteArray &bytes)

@@ -3,7 +3,6 @@
 
 #include <QByteArray>
 #include <QImage>
-#include <QSize>
 
 // Pictures that arrive from outside (the service's captcha and customer photos; the photos the
 // development service receives). A small file can declare an enormous picture, whose decoding
@@ -14,8 +13,6 @@ class PictureLoader
 public:
     static const int maxSide = 4096;
 
-    // The size the header declares; invalid when the header is not understood.
-    static QSize headerSize(const QByteArray &bytes);
     // The header is understood and its size within the bound; nothing is decoded.
     static bool isWithinBound(const QByteArray &bytes);
     // The decoded picture, or a null image when it is too large or does not load.

@@ -2,6 +2,8 @@
 
 #include <QTextCodec>
 
+#include <algorithm>
+
 namespace {
 
 int hexValue(char c)
@@ -35,8 +37,17 @@ std::optional<QByteArray> percentDecoded(const QByteArray &text)
     return out;
 }
 
+bool isAscii(const QByteArray &bytes)
+{
+    return std::all_of(
+        bytes.cbegin(), bytes.cend(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 bool isUtf8(const QByteArray &bytes)
 {
+    // Photos are long and plain ASCII: that answer needs no decoding.
+    if (isAscii(bytes))
+        return true;
     QTextCodec::ConverterState state;
     QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
     return state.invalidChars == 0 && state.remainingChars == 0;

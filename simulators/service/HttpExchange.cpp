@@ -76,7 +76,8 @@ QByteArray HttpExchange::rawQuery() const
 
 QByteArray HttpExchange::body() const
 {
-    return QByteArray::fromStdString(m_request.body);
+    // No copy: the request outlives the exchange, and photos make bodies large.
+    return QByteArray::fromRawData(m_request.body.data(), int(m_request.body.size()));
 }
 
 bool HttpExchange::fromLoopback(const httplib::Request &request)

@@ -21,7 +21,7 @@ class HttpExchange
 {
 public:
     // Bodies past this are refused with 413, whether their length was declared or chunked.
-    static const size_t maxBodyBytes = 8 * 1024 * 1024;
+    static constexpr size_t maxBodyBytes = 8 * 1024 * 1024;
 
     using Action = std::function<void(HttpExchange &)>;
     // An httplib handler that runs `action` on the exchange.
@@ -43,7 +43,7 @@ public:
     QString path() const;
     QString method() const;
     QByteArray rawQuery() const;
-    QByteArray body() const;
+    QByteArray body() const; // shares the request's bytes
 
     // The query of a GET, else the form body, with its names checked. On failure the error
     // envelope of this path has been sent.

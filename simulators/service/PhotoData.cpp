@@ -1,25 +1,17 @@
 #include "simulators/service/PhotoData.h"
 
 #include "service/PictureLoader.h"
+#include "simulators/service/Base64Text.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
 
-#include <algorithm>
-
 std::optional<QByteArray> PhotoData::decodePicture(const QByteArray &base64)
 {
-    QByteArray compact = base64;
-    const auto end = std::remove_if(
-        compact.begin(), compact.end(), [](char c) { return c == '\r' || c == '\n'; });
-    compact.truncate(int(end - compact.begin()));
-    const auto decoded
-        = QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || decoded.decoded.isEmpty())
-        return std::nullopt;
-    const QByteArray &bytes = decoded.decoded;
-    if (PictureLoader::load(bytes).isNull())
+    const auto bytes = Base64Text::decode(base64);
+    // The header tells the format and size, which is all the rule asks: no decoding.
+    if (!bytes || !PictureLoader::isWithinBound(*bytes))
         return std::nullopt;
     return bytes;
 }

@@ -9,8 +9,8 @@
 class PhotoData
 {
 public:
-    // The file bytes when the text is Base64 (line breaks allowed) of a picture that loads
-    // within PictureLoader's bound.
+    // The file bytes when the text is Base64 (line breaks allowed) of a picture: a file whose
+    // header names a known format and a size within PictureLoader's bound.
     static std::optional<QByteArray> decodePicture(const QByteArray &base64);
     // Base64 with a CRLF after every 76 characters, as customer photos are delivered.
     static QByteArray wrappedBase64(const QByteArray &bytes);

@@ -125,8 +125,8 @@ void VerificationEndpoints::verify(HttpExchange &exchange, Kind kind)
             QStringLiteral("客户信息已失效，请让客户重新扫码"));
         return;
     }
-    QJsonObject reply = Envelope::success(
-        exchange.path(), verdictData(person->cardPhotoCompared, passed));
+    QJsonObject reply
+        = Envelope::success(exchange.path(), verdictData(person->cardPhotoCompared, passed));
     reply["money"] = charge.balance;
     exchange.reply(reply);
 }

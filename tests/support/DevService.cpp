@@ -46,7 +46,7 @@ bool DevService::start()
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     m_process->setWorkingDirectory(m_dir.path());
-    m_process->start(QStringLiteral(VESKAR_BIN_DIR "/veskar-devservice"),
+    m_process->start(m_program,
                      { "--host", "127.0.0.1", "--port", "0", "--db",
                        m_dir.filePath("devservice.sqlite") });
     if (!m_process->waitForStarted(startTimeoutMs))

@@ -23,6 +23,9 @@ public:
     DevService(const DevService &) = delete;
     DevService &operator=(const DevService &) = delete;
 
+    // Another build of the service to start (benchmarks compare builds); default: the one in
+    // the build's bin folder.
+    void setProgram(const QString &path) { m_program = path; }
     // Starts the service and waits (at most 10 s) until it listens; false when it does not.
     bool start();
     // Talks to a service that runs already (the demo's) instead of starting one.
@@ -51,6 +54,7 @@ public:
 private:
     void collectOutput() const;
 
+    QString m_program = QStringLiteral(VESKAR_BIN_DIR "/veskar-devservice");
     QTemporaryDir m_dir;
     std::unique_ptr<QProcess> m_process;
     mutable QByteArray m_output;
