@@ -19,8 +19,8 @@ QString absolutePath(const char *file)
 
 QImage fromBase64(const QString &text)
 {
-    // Qt's decoder skips the characters outside the alphabet, line breaks among them. The
-    // picture comes from the service: its size is bounded before it is decoded.
+    // Qt's decoder skips the characters outside the alphabet, line breaks among them. The text
+    // comes from the camera control or the service: its size is checked before decoding.
     return PictureLoader::load(QByteArray::fromBase64(text.toLatin1()));
 }
 

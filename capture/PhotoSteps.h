@@ -18,7 +18,7 @@ extern const char livePhotoFile[]; // "zp2.jpg"
 QString absolutePath(const char *file);
 
 // The picture in the base64 text of an image file, format from the data; a null image when the
-// text holds none. Line breaks in the text are skipped.
+// text holds none or one larger than PictureLoader allows. Line breaks in the text are skipped.
 QImage fromBase64(const QString &text);
 
 // `picture` scaled to fit `size` keeping its aspect ratio, with the fast transformation.

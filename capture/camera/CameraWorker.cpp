@@ -8,6 +8,8 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int retryMs = 50; // between reads while the device gives no frame
@@ -72,18 +74,32 @@ void CameraWorker::grab()
 {
     QElapsedTimer spent;
     spent.start();
-    cv::Mat frame;
-    if (!m_source.read(frame)) {
+    if (!processNextFrame()) {
         if (m_detecting && m_sinceFrame.elapsed() >= m_settings.noFramesMs)
             report(-1);
         m_timer.start(retryMs);
         return;
     }
     m_sinceFrame.start();
-    if (m_detecting)
-        detect(frame);
-    publish(frame);
     m_timer.start(std::max(0, m_source.intervalMs() - int(spent.elapsed())));
+}
+
+// OpenCV reports its failures by exceptions, which must not leave this thread's event loop: a
+// frame it cannot handle counts as no frame.
+bool CameraWorker::processNextFrame()
+{
+    try {
+        cv::Mat frame;
+        if (!m_source.read(frame))
+            return false;
+        if (m_detecting)
+            detect(frame);
+        publish(frame);
+        return true;
+    } catch (const cv::Exception &e) {
+        consoleLine("camera frame failed=", QByteArray(e.what()));
+        return false;
+    }
 }
 
 // Runs the rule on one frame and draws the face's box into it for the preview.
@@ -114,7 +130,7 @@ void CameraWorker::publish(cv::Mat &frame)
 {
     QImage image(frame.cols, frame.rows, QImage::Format_RGB888);
     cv::Mat rgb(frame.rows, frame.cols, CV_8UC3, image.bits(), size_t(image.bytesPerLine()));
-    cv::cvtColor(frame, rgb, frame.channels() == 1 ? cv::COLOR_GRAY2RGB : cv::COLOR_BGR2RGB);
+    cv::cvtColor(frame, rgb, cv::COLOR_BGR2RGB);
     if (m_frames->put(image))
         emit frameAvailable();
 }

@@ -39,6 +39,7 @@ signals:
 
 private:
     void grab();
+    bool processNextFrame();
     void detect(cv::Mat &frame);
     void report(int status, const QByteArray &jpeg = {});
     void publish(cv::Mat &frame);

@@ -72,8 +72,11 @@ void DevServer::configure()
                     QStringLiteral("服务内部错误")),
                 500);
         });
-    m_server->set_logger([this](const httplib::Request &request,
-                             const httplib::Response &response) { logRequest(request, response); });
+    // Logged before the reply is written, so a client that got its reply finds it listed.
+    m_server->set_post_routing_handler(
+        [this](const httplib::Request &request, httplib::Response &response) {
+            logRequest(request, response);
+        });
     m_login->install(*m_server);
     m_client->install(*m_server);
     m_verification->install(*m_server);

@@ -20,13 +20,16 @@ namespace {
 
 constexpr int noStatus = -100;
 
-void useCamera(const QString &device, const QString &cascades = CameraSettings::installedCascades())
+// A clip that should qualify gets all the time a loaded machine may need; the others a short
+// time limit, since each of them ends with 0 only when it has passed.
+void useCamera(const QString &device, int timeoutMs = 1500,
+               const QString &cascades = CameraSettings::installedCascades())
 {
     QSettings conf("conf.ini", QSettings::IniFormat);
     conf.clear();
     conf.setValue("device/livecontrol", "camera");
     conf.setValue("camera/device", device);
-    conf.setValue("camera/timeout", 1500);
+    conf.setValue("camera/timeout", timeoutMs);
     conf.setValue("camera/cascades", cascades);
 }
 
@@ -116,7 +119,7 @@ void TestCameraDialogs::statusTheDialogsReceive()
     QFETCH(bool, alternative);
     QFETCH(TestClips::Clip, clip);
     QFETCH(int, status);
-    useCamera(clips.path(clip));
+    useCamera(clips.path(clip), status == 3 ? 25000 : 1500);
     QString image;
     if (alternative) {
         QGaLiveDialog dialog(nullptr);
@@ -152,7 +155,7 @@ void TestCameraDialogs::cameraThatDoesNotStart()
     QFETCH(bool, alternative);
     QFETCH(QString, device);
     QFETCH(QString, cascades);
-    useCamera(device.isEmpty() ? clips.path(TestClips::MovingPortrait) : device, cascades);
+    useCamera(device.isEmpty() ? clips.path(TestClips::MovingPortrait) : device, 1500, cascades);
     ModalAnswerer operatorAtDesk;
     if (alternative)
         QVERIFY(!QGaLiveDialog(nullptr).startLive());

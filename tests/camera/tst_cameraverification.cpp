@@ -44,10 +44,20 @@ private slots:
     void cardVerificationSendsTheCameraFace();
 
 private:
+    QJsonObject loggedRequest(const QString &path);
+
     QTemporaryDir workDir;
     TestClips clips;
     DevService service;
 };
+
+QJsonObject TestCameraVerification::loggedRequest(const QString &path)
+{
+    for (const QJsonValue entry : service.admin("GET", "/dev/requests").toArray())
+        if (entry["path"].toString() == path)
+            return entry.toObject();
+    return {};
+}
 
 void TestCameraVerification::cardVerificationSendsTheCameraFace()
 {
@@ -81,10 +91,9 @@ void TestCameraVerification::cardVerificationSendsTheCameraFace()
                                            photoSteps::jpegBase64(QImage("photo.bmp")),
                                            dialog->image, QString() };
     const UploadRequest expected = UploadRequest::build(1, fields, token, machine);
+    // The service logs a request once it has answered it, so the entry may come a little later.
     QJsonObject received;
-    for (const QJsonValue entry : service.admin("GET", "/dev/requests").toArray())
-        if (entry["path"].toString() == "/checkwithidcard")
-            received = entry.toObject();
+    QTRY_VERIFY_WITH_TIMEOUT(!(received = loggedRequest("/checkwithidcard")).isEmpty(), 10000);
     const QByteArray logged = received["body"].toString().toUtf8();
     QCOMPARE(received["bodySize"].toInt(), expected.body.size());
     QVERIFY(!logged.isEmpty());

@@ -175,10 +175,14 @@ void TestOnDemandRead::pressesLessThanTwoSecondsApartAreIgnored()
     const QList<QByteArray> lines = out.lines();
     const QList<qint64> values = stamps(lines);
     QCOMPARE(values.size(), 4);
-    QCOMPARE(values.at(1), 0);
-    // A loaded machine may pass a second boundary between the wait and the press; the rule holds.
+    // Normally 0, 1 and 2. A loaded machine may pass a second boundary before a press; then the
+    // third press is the one accepted and the fourth is measured against it.
+    QVERIFY(values.at(1) <= 1);
     QVERIFY(values.at(2) == 1 || values.at(2) == 2);
-    QCOMPARE(readLines(lines).count("F5"), values.at(2) == 1 ? 2 : 3);
+    const int reads = int(std::count_if(values.begin(), values.end(), [](qint64 v) { return v >= 2; }));
+    QCOMPARE(reads, 2);
+    QCOMPARE(readLines(lines).count("F5"), reads);
+    QCOMPARE(readLines(lines).count("closeComm=1"), reads);
 }
 
 void TestOnDemandRead::holdingF5ReadsOnce()

@@ -115,6 +115,8 @@ void TestVerificationSteps::wrappedBase64PhotoLoads()
     QCOMPARE(photoSteps::withoutLineBreaks(text), QString::fromLatin1(pngBytes(original).toBase64()));
     QVERIFY(photoSteps::fromBase64(QStringLiteral("bm90IGEgcGljdHVyZQ==")).isNull());
     QVERIFY(photoSteps::fromBase64(QString()).isNull());
+    // A small file declaring a huge picture is not decoded.
+    QVERIFY(photoSteps::fromBase64(QString::fromLatin1(pngBytes(picture(5000, 1)).toBase64())).isNull());
     // A picture over the size bound does not load, however well formed.
     QVERIFY(photoSteps::fromBase64(wrappedBase64(pngBytes(picture(4097, 2)))).isNull());
 }

@@ -2,6 +2,7 @@
 #include "login/QLoginDialog.h"
 #include "mainwindow/Veskar.h"
 #include "tests/login/ModalAnswerer.h"
+#include "tests/support/QrDecoder.h"
 #include "tests/support/DevService.h"
 #include "tests/support/FaultyHttpServer.h"
 #include "tests/support/TestHttpServer.h"
@@ -133,6 +134,7 @@ void TestNetworkFaults::mainWindowOutlivesABrokenService()
     auto *qrCode = window.findChild<QLabel *>("label_qrcode");
     window.check_client();
     QTRY_COMPARE_WITH_TIMEOUT(money->text(), QString("100"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!decodeQr(picture(qrCode)).isEmpty(), 10000); // the code, not the waiting card
     const QImage code = picture(qrCode);
 
     BrokenService broken { Kind(kind) };

@@ -1,10 +1,14 @@
 #include "app/ProcessValues.h"
 #include "capture/QGaLiveDialog.h"
 #include "capture/QLiveDialog.h"
+#include "dialogs/AppDownloadDlg.h"
 #include "dialogs/QAboutDialog.h"
+#include "dialogs/QRechargeDialog.h"
 #include "dialogs/QRecordDialog.h"
 #include "login/QLoginDialog.h"
 #include "mainwindow/Veskar.h"
+#include "verify/QHandleDialog.h"
+#include "verify/QUploadDialog.h"
 #include "platform/CjkFonts.h"
 #include "platform/MetricFonts.h"
 
@@ -12,6 +16,8 @@
 #include <QLabel>
 #include <QtTest>
 
+#include <functional>
+#include <map>
 #include <memory>
 
 // Every fixed text of the forms fits its widget in the fonts shipped here: a text wider than
@@ -36,7 +42,8 @@ QStringList clippedTexts(const QWidget &window)
     QStringList clipped;
     const auto check = [&clipped](const QWidget *widget, const QString &text) {
         const int room = widget->contentsRect().width();
-        const int needed = widget->fontMetrics().horizontalAdvance(text);
+        // Where the ink ends: full-width punctuation ends in blank space that may be cut unseen.
+        const int needed = widget->fontMetrics().tightBoundingRect(text).right() + 1;
         if (!text.isEmpty() && needed > room)
             clipped << QStringLiteral("%1 \"%2\": %3 px in %4")
                            .arg(widget->objectName(), text).arg(needed).arg(room);
@@ -47,6 +54,26 @@ QStringList clippedTexts(const QWidget &window)
     for (const QAbstractButton *button : window.findChildren<QAbstractButton *>())
         check(button, button->text());
     return clipped;
+}
+
+using WindowMaker = std::function<std::unique_ptr<QWidget>()>;
+
+// Every window and dialog of the client, by the name of its form.
+const std::map<QString, WindowMaker> &windows()
+{
+    static const std::map<QString, WindowMaker> all = {
+        {"Veskar", [] { return std::make_unique<Veskar>(machine, nullptr); }},
+        {"QLoginDialog", [] { return std::make_unique<QLoginDialog>(machine, nullptr); }},
+        {"QRecordDialog", [] { return std::make_unique<QRecordDialog>(machine, nullptr); }},
+        {"QAboutDialog", [] { return std::make_unique<QAboutDialog>(nullptr); }},
+        {"QRechargeDialog", [] { return std::make_unique<QRechargeDialog>(nullptr); }},
+        {"AppDownloadDlg", [] { return std::make_unique<AppDownloadDlg>(nullptr); }},
+        {"QHandleDialog", [] { return std::make_unique<QHandleDialog>(nullptr); }},
+        {"QUploadDialog", [] { return std::make_unique<QUploadDialog>(machine, nullptr); }},
+        {"QLiveDialog", [] { return std::make_unique<QLiveDialog>(nullptr); }},
+        {"QGaLiveDialog", [] { return std::make_unique<QGaLiveDialog>(nullptr); }},
+    };
+    return all;
 }
 
 } // namespace
@@ -60,35 +87,20 @@ void TestTextFits::initTestCase()
     installMetricFontSubstitutions();
     serverBaseUrl = "http://127.0.0.1:9"; // nothing answers: the windows stay as built
     netbarTitle = "维斯卡实名辅助客户端"; // the title the login stores
+    netbarAccount = "demo";
 }
 
 void TestTextFits::formTextsFit_data()
 {
     QTest::addColumn<QString>("form");
-    QTest::newRow("main window") << "Veskar";
-    QTest::newRow("login dialog") << "QLoginDialog";
-    QTest::newRow("record dialog") << "QRecordDialog";
-    QTest::newRow("about dialog") << "QAboutDialog";
-    QTest::newRow("live capture dialog") << "QLiveDialog";
-    QTest::newRow("alternative live dialog") << "QGaLiveDialog";
+    for (const auto &entry : windows())
+        QTest::newRow(qPrintable(entry.first)) << entry.first;
 }
 
 void TestTextFits::formTextsFit()
 {
     QFETCH(QString, form);
-    std::unique_ptr<QWidget> window;
-    if (form == "Veskar")
-        window = std::make_unique<Veskar>(machine, nullptr);
-    else if (form == "QLoginDialog")
-        window = std::make_unique<QLoginDialog>(machine, nullptr);
-    else if (form == "QRecordDialog")
-        window = std::make_unique<QRecordDialog>(machine, nullptr);
-    else if (form == "QAboutDialog")
-        window = std::make_unique<QAboutDialog>(nullptr);
-    else if (form == "QLiveDialog")
-        window = std::make_unique<QLiveDialog>(nullptr);
-    else
-        window = std::make_unique<QGaLiveDialog>(nullptr);
+    const std::unique_ptr<QWidget> window = windows().at(form)();
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     const QStringList clipped = clippedTexts(*window);

@@ -1,4 +1,6 @@
 #include "app/ProcessValues.h"
+#include "capture/CardReaderLibrary.h"
+#include "capture/ReadThread.h"
 #include "capture/QLiveDialog.h"
 #include "mainwindow/Veskar.h"
 #include "tests/login/ModalAnswerer.h"
@@ -34,25 +36,21 @@ const char *const panelLabels[] = { "label_zjzp", "label_xczp", "label_name", "l
 const QString passed = QStringLiteral("认证通过");
 const QString notPassed = QStringLiteral("认证未通过");
 
-// Acts once on the first modal widget of type T that becomes active, as the operator would.
-template <typename T>
-void onModal(QObject *scope, std::function<void(T *)> act)
-{
-    auto *poll = new QTimer(scope);
-    QObject::connect(poll, &QTimer::timeout, [poll, act] {
-        auto *widget = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (!widget || !widget->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        act(widget);
-    });
-    poll->start(20);
-}
-
 void clickCancel(QDialog *dialog)
 {
     QTest::mouseClick(dialog->findChild<QPushButton *>("pushButton_cancel"), Qt::LeftButton);
+}
+
+// Lays a card on the simulated reader; each call is a new placement, so the reader reads it once.
+void placeCard(const QString &name, const QString &idNumber)
+{
+    QSettings file("cardsim.ini", QSettings::IniFormat);
+    file.setIniCodec("UTF-8");
+    file.setValue("card/present", 1);
+    file.setValue("card/placement", name + idNumber);
+    file.setValue("card/name", name);
+    file.setValue("card/code", idNumber);
+    file.setValue("card/photo", VESKAR_SOURCE_DIR "/resources/samples/card_photo.bmp");
 }
 
 QByteArray fileBytes(const QString &name)
@@ -74,11 +72,14 @@ private slots:
     void init();
     void cleanup();
 
+    void cardOnTheReaderIsVerifiedAndHandedOff();
     void cardReadPassesAndThePanelClearsLater();
     void failingVerdictStaysRedWithoutHandoff();
     void passIsHandedToTheAgent_data();
     void passIsHandedToTheAgent();
     void alternativeCaptureSendsNoCardPhoto();
+    void missingCardPhotoIsSentEmpty();
+    void replyOfAnotherPathIsTakenAsAPass();
     void qrCustomerIsVerifiedWithTheServicePhoto();
     void abortedVerificationClearsThePanel_data();
     void abortedVerificationClearsThePanel();
@@ -195,6 +196,46 @@ QJsonArray TestVerification::serviceRequests(const QString &path)
     return matching;
 }
 
+// The whole road: the reader thread reads the card, the window verifies it and hands it to the
+// agent. A card laid on the reader while the first customer faces the camera is dropped; the next
+// one after the verification is handled.
+void TestVerification::cardOnTheReaderIsVerifiedAndHandedOff()
+{
+    modelPubwinConsole = 1;
+    QVERIFY(agent->start());
+    QVERIFY(QFile::remove("photo.bmp")); // the reader leaves its own
+    openWindow();
+    const CardReaderLibrary reader(VESKAR_BIN_DIR "/libsdtapi.so");
+    ReadThread thread(reader, 50);
+    connect(&thread, &ReadThread::UpdateUserInfo, window.get(), &Veskar::update_info);
+    int delivered = 0;
+    connect(&thread, &ReadThread::UpdateUserInfo, this, [&] { ++delivered; });
+    onModal<QLiveDialog>(this, [&](QLiveDialog *) {
+        placeCard("李四", "000000000000000001");
+        QTRY_COMPARE_WITH_TIMEOUT(delivered, 2, 10000); // arrives while 张三 is being verified
+    });
+
+    StdoutCapture output;
+    placeCard("张三", "11010519491231002X");
+    thread.start();
+    QVERIFY(agent->waitForRecords(1, 20000));
+    placeCard("王五", "123456789012345677");
+    QVERIFY(agent->waitForRecords(2, 20000));
+    QTRY_VERIFY(!verificationBusy);
+
+    const QList<QJsonObject> records = agent->records();
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records[0]["name"].toString(), QString("张三"));
+    QCOMPARE(records[0]["idNumber"].toString(), QString("11010519491231002X"));
+    QCOMPARE(records[0]["cardPhotoPath"].toString(), QDir(workDir->path()).absoluteFilePath("zp1.jpg"));
+    QCOMPARE(records[1]["name"].toString(), QString("王五"));
+    QCOMPARE(serviceRequests("/checkwithidcard").size(), 2);
+    const QList<QByteArray> lines = output.lines();
+    QVERIFY(lines.contains("update_info: name=张三 id=11010519491231002X"));
+    QVERIFY(!output.text().contains("name=李四"));
+    QCOMPARE(QImage("zp1.jpg", "JPG").size(), QSize(134, 165)); // the reader's photo, fitted
+}
+
 void TestVerification::cardReadPassesAndThePanelClearsLater()
 {
     openWindow();
@@ -232,6 +273,7 @@ void TestVerification::cardReadPassesAndThePanelClearsLater()
     QApplication::sendEvent(window.get(), &event);
     QVERIFY(panelIsEmpty());
     QCOMPARE(label("label_money")->text(), QString("57"));
+    QCOMPARE(panelTimer(), 0); // once: the timer is stopped
     QVERIFY(!verificationBusy);
 }
 
@@ -322,6 +364,31 @@ void TestVerification::alternativeCaptureSendsNoCardPhoto()
     const QJsonArray requests = serviceRequests("/checkwithidcard");
     QCOMPARE(requests.size(), 1);
     QVERIFY(requests[0]["body"].toString().contains("&id=123456789012345677&zp1=&zp2="));
+}
+
+void TestVerification::missingCardPhotoIsSentEmpty()
+{
+    QVERIFY(QFile::remove("photo.bmp"));
+    openWindow();
+    readCard("张三", "123456789012345677");
+    QCOMPARE(label("label_result")->text(), passed); // the service compares the face alone
+    QVERIFY(label("label_zjzp")->pixmap(Qt::ReturnByValue).isNull());
+    QVERIFY(!QFile::exists("zp1.jpg"));
+    const QJsonArray requests = serviceRequests("/checkwithidcard");
+    QCOMPARE(requests.size(), 1);
+    QVERIFY(requests[0]["body"].toString().contains("&zp1=&zp2="));
+}
+
+void TestVerification::replyOfAnotherPathIsTakenAsAPass()
+{
+    TestHttpServer otherService;
+    otherService.setDefaultReply(R"({"path":"/elsewhere","flag":0,"errCode":0,"data":"01XX"})");
+    serverBaseUrl = otherService.baseUrl();
+    openWindow();
+    readCard("张三", "123456789012345677");
+    QVERIFY(label("label_result")->text().isEmpty()); // no verdict shown
+    QCOMPARE(label("label_name")->text(), QString("张三")); // not cleared: not an abort
+    QVERIFY(panelTimer() != 0);
 }
 
 void TestVerification::qrCustomerIsVerifiedWithTheServicePhoto()

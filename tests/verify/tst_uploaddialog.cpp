@@ -1,4 +1,5 @@
 #include "app/ProcessValues.h"
+#include "tests/support/OperatorInput.h"
 #include "tests/support/SilentHttpServer.h"
 #include "tests/support/StdoutCapture.h"
 #include "tests/support/TestHttpServer.h"
@@ -17,19 +18,9 @@ namespace {
 const char machine[] = "0123456789ABCDEF0123456789ABCDEF";
 const QByteArray passReply = R"({"path":"/checkwithhandle","flag":0,"errCode":0,"data":"X0XX"})";
 
-// Presses 取消 of the upload dialog once `ready` holds, as the operator would.
-void cancelWhen(const std::function<bool()> &ready)
+void clickCancel(QUploadDialog *dialog)
 {
-    auto *poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, ready] {
-        auto *dialog = qobject_cast<QUploadDialog *>(QApplication::activeModalWidget());
-        if (!dialog || !ready())
-            return;
-        poll->deleteLater();
-        poll->stop();
-        QTest::mouseClick(dialog->findChild<QPushButton *>("pushButton_cancel"), Qt::LeftButton);
-    });
-    poll->start(20);
+    QTest::mouseClick(dialog->findChild<QPushButton *>("pushButton_cancel"), Qt::LeftButton);
 }
 
 } // namespace
@@ -140,7 +131,10 @@ void TestUploadDialog::cancelInFlightDropsTheLateReply()
     const QVector<QString> fields{ "张三", "123456789012345677", "", "QQ==", "" };
     auto dialog = std::make_unique<QUploadDialog>(machine, nullptr);
     dialog->upload(2, fields.constData());
-    cancelWhen([&] { return server.received().contains("&machine="); });
+    onModal<QUploadDialog>(this, [&](QUploadDialog *shown) {
+        QTRY_VERIFY(server.received().contains("&machine=")); // the whole request is out
+        clickCancel(shown);
+    });
     QTimer::singleShot(10000, dialog.get(), &QDialog::reject);
     dialog->exec();
     QVERIFY(dialog->replyText.isEmpty());
@@ -162,7 +156,7 @@ void TestUploadDialog::unknownTypeSendsNothing()
     const QVector<QString> fields{ "张三", "123456789012345677", "", "QQ==", "" };
     QUploadDialog dialog(machine, nullptr);
     dialog.upload(4, fields.constData());
-    cancelWhen([] { return true; });
+    onModal<QUploadDialog>(this, clickCancel);
     dialog.exec();
     QVERIFY(dialog.replyText.isEmpty());
     QCOMPARE(server.requests().size(), 0);

@@ -1,0 +1,129 @@
+#include "app/ProcessValues.h"
+#include "capture/QLiveDialog.h"
+#include "mainwindow/Veskar.h"
+#include "tests/login/ModalAnswerer.h"
+#include "tests/support/DevService.h"
+#include "tests/support/OperatorInput.h"
+#include "tests/support/StdoutCapture.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+const char machine[] = "0123456789ABCDEF0123456789ABCDEF";
+} // namespace
+
+// A customer who opened an account by QR code, from the client check to the verdict, against
+// veskar-devservice and the simulated camera.
+class TestQrCustomer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void customerIsVerifiedAndOneDeliveredMeanwhileIsDropped();
+
+private:
+    QString queueCustomer(const QByteArray &nameEncoded, const QByteArray &idNumber);
+    QLabel *label(const char *name) const { return window->findChild<QLabel *>(name); }
+
+    DevService service;
+    QByteArray token;
+    std::unique_ptr<QTemporaryDir> workDir;
+    std::unique_ptr<ModalAnswerer> answerer;
+    std::unique_ptr<Veskar> window;
+};
+
+void TestQrCustomer::initTestCase()
+{
+    QVERIFY(service.start());
+    token = service.activeToken(machine);
+    QVERIFY(!token.isEmpty());
+}
+
+void TestQrCustomer::init()
+{
+    workDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(QDir::setCurrent(workDir->path()));
+    QSettings conf("conf.ini", QSettings::IniFormat);
+    // Slow enough for the operator's poll to find the live dialog on screen.
+    conf.setValue("livesim/interval", 300);
+    conf.sync();
+    serverBaseUrl = service.baseUrl();
+    netbarToken = token;
+    modelWzytj = 0;
+    modelPubwinConsole = 0;
+    verificationBusy = false;
+    QVERIFY(service.admin("POST", "/dev/points", "account=demo&points=100").toObject()["ok"].toBool());
+    QVERIFY(service.admin("POST", "/dev/requests/clear").isObject());
+    answerer = std::make_unique<ModalAnswerer>();
+    window = std::make_unique<Veskar>(machine, nullptr);
+    window->show();
+}
+
+void TestQrCustomer::cleanup()
+{
+    window.reset();
+    QVERIFY(answerer->take().isEmpty()); // no box for the operator on these paths
+    answerer.reset();
+    QDir::setCurrent(QDir::rootPath());
+    workDir.reset();
+}
+
+QString TestQrCustomer::queueCustomer(const QByteArray &nameEncoded, const QByteArray &idNumber)
+{
+    const QJsonObject queued =
+            service.admin("POST", "/dev/qrcustomer", "name=" + nameEncoded + "&idcard=" + idNumber)
+                    .toObject();
+    return queued["ok"].toBool() ? queued["checksum"].toString() : QString();
+}
+
+void TestQrCustomer::customerIsVerifiedAndOneDeliveredMeanwhileIsDropped()
+{
+    // Delivered one per check, oldest first.
+    QVERIFY(!queueCustomer("%E8%B5%B5%E5%85%AD", "123456789012345677").isEmpty()); // 赵六
+    QVERIFY(!queueCustomer("%E9%92%B1%E4%B8%83", "11010519491231002X").isEmpty()); // 钱七
+    StdoutCapture out;
+    window->check_client();
+
+    // While the live capture of the first runs, the next check delivers the second customer:
+    // the window drops it before the capture goes on.
+    bool secondSeen = false;
+    onModal<QLiveDialog>(this, [&](QLiveDialog *) {
+        window->check_client();
+        QTRY_VERIFY(out.text().contains("钱七"));
+        secondSeen = true;
+    });
+
+    QTRY_COMPARE_WITH_TIMEOUT(label("label_result")->text(), QString("认证通过"), 15000);
+    QVERIFY(secondSeen);
+    QCOMPARE(label("label_name")->text(), QString("赵六"));
+    QVERIFY(!verificationBusy);
+    const QList<QByteArray> lines = out.lines();
+    QVERIFY(lines.contains("idcard=123456789012345677"));
+    QVERIFY(lines.contains("name=赵六"));
+    QVERIFY(lines.contains("Identity=3"));
+    QVERIFY(!lines.contains("name=钱七"));
+
+    // One photo update; the service passes it only with the checksum of a delivered customer.
+    int updates = 0;
+    for (const QJsonValue &request : service.admin("GET", "/dev/requests").toArray())
+        updates += request["path"].toString() == "/updatecurrentphoto";
+    QCOMPARE(updates, 1);
+
+    // The dropped customer is not offered again: the next check brings the points.
+    window->check_client();
+    QTRY_COMPARE(label("label_money")->text(), QString("99"));
+}
+
+QTEST_MAIN(TestQrCustomer)
+#include "tst_qrcustomer.moc"
