@@ -222,20 +222,23 @@ bool OperatorWalk::forceFailingVerdict()
            || fail("the service took no forced verdict");
 }
 
-OperatorWalk::Verdict OperatorWalk::verdictAfterLiveCapture(const QString &shotName,
-                                                            const QString &liveShotName)
+bool OperatorWalk::liveCapturePasses(const QString &liveShotName)
 {
     const QString live = waitForDialog("QLiveDialog");
     if (live.isEmpty())
-        return Verdict::None;
+        return false;
     if (!liveShotName.isEmpty()) {
         QThread::msleep(300); // the preview's first frames
         shot(liveShotName, live, liveForm);
     }
-    if (!m_x.waitForNoWindow("^QLiveDialog$", stepTimeoutMs)) {
-        fail("the live capture did not end");
+    return m_x.waitForNoWindow("^QLiveDialog$", stepTimeoutMs) || fail("the live capture did not end");
+}
+
+OperatorWalk::Verdict OperatorWalk::verdictAfterLiveCapture(const QString &shotName,
+                                                            const QString &liveShotName)
+{
+    if (!liveCapturePasses(liveShotName))
         return Verdict::None;
-    }
     const QString window = mainWindow();
     const QRect label =
         formWidgetRect(mainForm, "label_result").translated(m_x.windowRect(window).topLeft());

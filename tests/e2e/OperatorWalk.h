@@ -41,10 +41,12 @@ public:
     bool queueQrCustomer(const QString &name, const QString &id);
     bool forceFailingVerdict();
 
+    // Waits for the live capture dialog of a verification that has begun and for the simulated
+    // camera to qualify a face (the dialog shot as `liveShotName`, when given).
+    bool liveCapturePasses(const QString &liveShotName = QString());
+
     enum class Verdict { None, Passed, NotPassed };
-    // Waits for the live capture of a verification that has begun to qualify a face, then for
-    // the verdict in the main window; shot as `shotName` (the live capture as
-    // `liveShotName`, when given).
+    // The live capture as above, then the verdict in the main window, shot as `shotName`.
     Verdict verdictAfterLiveCapture(const QString &shotName,
                                     const QString &liveShotName = QString());
 

@@ -141,7 +141,7 @@ void TestEndToEnd::mainWindowShowsQrCodeAndPoints()
     m_qrText = m_walk->mainQrCode();
     QVERIFY2(QRegularExpression("^VSK\\w+,demo-\\w+$").match(m_qrText).hasMatch(),
              m_qrText.constData());
-    m_walk->shot("main-window", m_walk->mainWindow(), "mainwindow/Veskar.ui");
+    m_walk->shot("main", m_walk->mainWindow(), "mainwindow/Veskar.ui");
 }
 
 void TestEndToEnd::newQrCodeOnRequest()
