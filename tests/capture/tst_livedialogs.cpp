@@ -99,6 +99,8 @@ private slots:
     void gaLiveDialogStatus_data();
     void gaLiveDialogStatus();
     void secondCaptureStartsAtMinusOne();
+    void escapeEndsACaptureAsCancelDoes_data();
+    void escapeEndsACaptureAsCancelDoes();
     void cameraOrDetectionDoesNotStart_data();
     void cameraOrDetectionDoesNotStart();
     void liveDialogRestartThatFailsKeepsTheDialogOpen();
@@ -225,6 +227,38 @@ void TestLiveDialogs::secondCaptureStartsAtMinusOne()
     QCOMPARE(ga.status, -1);
 }
 
+void TestLiveDialogs::escapeEndsACaptureAsCancelDoes_data()
+{
+    QTest::addColumn<bool>("alternative");
+    QTest::newRow("capture dialog") << false;
+    QTest::newRow("alternative dialog") << true;
+}
+
+// Escape (or a close request) must not leave the camera running behind a hidden dialog, where
+// the alternative dialog would restart it after every failed attempt.
+void TestLiveDialogs::escapeEndsACaptureAsCancelDoes()
+{
+    QFETCH(bool, alternative);
+    writeLiveSim({{"livesim/events", ""}});
+    std::unique_ptr<QDialog> dialog;
+    if (alternative) {
+        auto *ga = new QGaLiveDialog(nullptr);
+        dialog.reset(ga);
+        QVERIFY(ga->startLive());
+    } else {
+        auto *live = new QLiveDialog(nullptr);
+        dialog.reset(live);
+        QVERIFY(live->startLive());
+    }
+    QTimer::singleShot(0, dialog.get(), [&] {
+        QVERIFY(previewRuns(*dialog));
+        QTest::keyClick(cancelButton(*dialog), Qt::Key_Escape);
+    });
+    dialog->exec();
+    QVERIFY(dialog->isHidden());
+    QVERIFY(!previewRuns(*dialog));
+}
+
 void TestLiveDialogs::cameraOrDetectionDoesNotStart_data()
 {
     QTest::addColumn<bool>("alternative");
@@ -316,6 +350,8 @@ void TestLiveDialogs::gaLiveDialogStaysWhileTheControlRefusesToStop()
     QVERIFY(dialog.startLive());
     QTimer::singleShot(0, &dialog, [&] {
         QTest::mouseClick(cancelButton(dialog), Qt::LeftButton);
+        QVERIFY(dialog.isVisible());
+        QTest::keyClick(cancelButton(dialog), Qt::Key_Escape);
         QVERIFY(dialog.isVisible());
         setLiveSim("livesim/stopvideo", 1);
         QTest::mouseClick(cancelButton(dialog), Qt::LeftButton);
