@@ -20,6 +20,9 @@
 
 namespace {
 
+// How long closing the client waits for the card reader thread to finish its cycle.
+constexpr int readerStopTimeoutMs = 3000;
+
 // Runs the operator login; true when the service accepted it and user.ini has been read back.
 bool logIn(const char *machineCode)
 {
@@ -73,7 +76,12 @@ int main(int argc, char *argv[])
         readThread->start(QThread::InheritPriority);
     }
 
+    const int exitCode = QApplication::exec();
+    // A reader library stuck in a call must not keep the closed client running (and its guard
+    // held): after a bounded wait that thread is left to end with the process.
+    if (readThread && !readThread->stopWithin(readerStopTimeoutMs))
+        readThread.release();
     // Locals end in reverse order: the reader thread and the check thread are joined before the
     // window goes, then the application object, then the guard.
-    return QApplication::exec();
+    return exitCode;
 }

@@ -2,10 +2,11 @@
 // threads running against a development service, nobody at the desk. Prints the median of
 // ten-second windows and the whole run's mean, as a share of one core.
 #include "bench/support/ClientRunFolder.h"
+#include "bench/support/MapWatcher.h"
 #include "bench/support/Median.h"
 #include "bench/support/ProcessProbe.h"
-#include "bench/support/VirtualDisplay.h"
 #include "tests/support/DevService.h"
+#include "tests/support/VirtualDesk.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -37,15 +38,17 @@ int main(int argc, char *argv[])
     parser.addOption(seconds);
     parser.process(app);
 
-    VirtualDisplay display;
+    VirtualDesk desk;
+    MapWatcher maps;
     DevService service;
     ClientRunFolder folder;
-    if (!display.start() || !service.start() || !folder.prepare(service)) {
+    if (!desk.start() || !maps.watch(desk.display()) || !service.start()
+        || !folder.prepare(service)) {
         std::fprintf(stderr, "cannot start Xvfb, the development service or the run folder\n");
         return 1;
     }
-    auto client = folder.start(folder.environment(display.name()));
-    if (!display.waitForMap(30000)) {
+    auto client = folder.start(desk.environment(folder.environment()));
+    if (!maps.waitForMap(30000)) {
         std::fprintf(stderr, "the client showed no window\n");
         return 1;
     }

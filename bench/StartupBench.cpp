@@ -3,9 +3,10 @@
 // The client starts with a stored token and a development service, so its main window is the
 // first window it shows.
 #include "bench/support/ClientRunFolder.h"
+#include "bench/support/MapWatcher.h"
 #include "bench/support/Median.h"
-#include "bench/support/VirtualDisplay.h"
 #include "tests/support/DevService.h"
+#include "tests/support/VirtualDesk.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -17,13 +18,14 @@
 namespace {
 
 // Milliseconds from starting the program to its first mapped window; -1 when none shows.
-double timeToWindow(VirtualDisplay &display, const ClientRunFolder &folder, const QString &program)
+double timeToWindow(const VirtualDesk &desk, MapWatcher &maps, const ClientRunFolder &folder,
+    const QString &program)
 {
-    display.forgetMaps();
+    maps.forgetMaps();
     QElapsedTimer clock;
     clock.start();
-    auto process = folder.start(folder.environment(display.name()), program);
-    const bool mapped = display.waitForMap(30000);
+    auto process = folder.start(desk.environment(folder.environment()), program);
+    const bool mapped = maps.waitForMap(30000);
     const double elapsed = clock.nsecsElapsed() / 1e6;
     process->kill();
     process->waitForFinished(5000);
@@ -42,10 +44,12 @@ int main(int argc, char *argv[])
     parser.addOption(runs);
     parser.process(app);
 
-    VirtualDisplay display;
+    VirtualDesk desk;
+    MapWatcher maps;
     DevService service;
     ClientRunFolder folder;
-    if (!display.start() || !service.start() || !folder.prepare(service)) {
+    if (!desk.start() || !maps.watch(desk.display()) || !service.start()
+        || !folder.prepare(service)) {
         std::fprintf(stderr, "cannot start Xvfb, the development service or the run folder\n");
         return 1;
     }
@@ -53,8 +57,8 @@ int main(int argc, char *argv[])
     QVector<double> bareTimes, clientTimes;
     // Alternating runs share whatever the machine does meanwhile; the first pair warms caches.
     for (int run = 0; run <= parser.value(runs).toInt(); ++run) {
-        const double bareMs = timeToWindow(display, folder, bare);
-        const double clientMs = timeToWindow(display, folder, QString());
+        const double bareMs = timeToWindow(desk, maps, folder, bare);
+        const double clientMs = timeToWindow(desk, maps, folder, QString());
         service.output(); // keeps the service's output pipe drained
         if (bareMs < 0 || clientMs < 0) {
             std::fprintf(stderr, "a program showed no window within 30 s\n");

@@ -23,12 +23,23 @@ ReadThread::ReadThread(const CardReaderLibrary &library, int cycleMs)
 
 ReadThread::~ReadThread()
 {
+    requestStop();
+    wait();
+}
+
+bool ReadThread::stopWithin(int timeoutMs)
+{
+    requestStop();
+    return wait(QDeadlineTimer(timeoutMs));
+}
+
+void ReadThread::requestStop()
+{
     {
         QMutexLocker lock(&stopMutex);
         stop = true;
     }
     stopRequested.wakeAll();
-    wait();
 }
 
 // The flag starts clear and is not reset here: a destructor that runs before the loop has begun

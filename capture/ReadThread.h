@@ -26,6 +26,10 @@ public:
     // progress finishes its library calls first.
     ~ReadThread() override;
 
+    // Asks the loop to stop and waits at most `timeoutMs`; false while the thread is still in a
+    // library call (a reader whose driver hangs never returns from it).
+    bool stopWithin(int timeoutMs);
+
 signals:
     void UpdateUserInfo(QString s1, QString s2, QString s3, QString s4, QString s5, QString s6,
         QString s7, QString s8, QString s9, QString s10);
@@ -34,6 +38,7 @@ protected:
     void run() override;
 
 private:
+    void requestStop();
     bool pauseUnlessStopped();
     void pollOnce();
 

@@ -38,6 +38,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What the libraries' own dependencies do not name: the fonts the forms are drawn in, the SQLite
-# driver the development service loads as a plug-in.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk, fonts-liberation2, libqt5sql5-sqlite")
+# driver the development service loads as a plug-in, the camera's face cascades.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "fonts-noto-cjk, fonts-liberation2, libqt5sql5-sqlite, opencv-data")
 include(CPack)

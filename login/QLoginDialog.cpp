@@ -3,9 +3,9 @@
 #include "app/ConsoleLine.h"
 #include "app/OperatorMessage.h"
 #include "app/ProcessValues.h"
+#include "login/CaptchaData.h"
 #include "platform/SecretStore.h"
 #include "service/Endpoints.h"
-#include "service/PictureLoader.h"
 #include "service/ReplyEnvelope.h"
 #include "service/ServiceRequest.h"
 
@@ -150,15 +150,14 @@ void QLoginDialog::oneProcessFinished(QNetworkReply *reply)
 
 void QLoginDialog::showCaptcha(const QString &data, const QString &failureText)
 {
-    const QStringList pieces = data.split(QLatin1Char(','), Qt::KeepEmptyParts);
-    if (pieces.size() != 2) {
+    const std::optional<CaptchaData> captcha = CaptchaData::parse(data);
+    if (!captcha) {
         showOperatorMessage(failureText);
         return;
     }
-    captchaId = pieces[0];
-    const QImage picture = PictureLoader::load(QByteArray::fromBase64(pieces[1].toLocal8Bit()));
-    if (!picture.isNull())
-        ui->label_code_image->setPixmap(QPixmap::fromImage(picture));
+    captchaId = captcha->id;
+    if (!captcha->picture.isNull())
+        ui->label_code_image->setPixmap(QPixmap::fromImage(captcha->picture));
     else
         ui->label_code_image->clear();
 }

@@ -20,8 +20,8 @@ public:
     bool prepare(DevService &service);
     QString path() const { return dir.path(); }
 
-    // The client's environment; an empty display runs it on the offscreen platform.
-    QProcessEnvironment environment(const QString &display) const;
+    // The client's environment, on the offscreen platform.
+    QProcessEnvironment environment() const;
     // Starts build/bin/veskar (or `program`) here; its output is read by the caller or dropped.
     std::unique_ptr<QProcess> start(
         const QProcessEnvironment &env, const QString &program = QString()) const;

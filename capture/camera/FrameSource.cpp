@@ -14,6 +14,11 @@ std::string localPath(const QString &path)
     return QFile::encodeName(path).toStdString();
 }
 
+// Each open names its backend: trying them all also runs gphoto2's USB camera detection, which
+// is slow and leaks memory on every open, and a clip is reopened at each of its ends.
+constexpr int cameraBackend = cv::CAP_V4L2;
+constexpr int clipBackend = cv::CAP_FFMPEG;
+
 } // namespace
 
 bool FrameSource::open(const CameraSettings &settings)
@@ -38,7 +43,7 @@ bool FrameSource::read(cv::Mat &frame)
     }
     if (m_capture.read(frame) && !frame.empty())
         return true;
-    if (m_file.isEmpty() || !m_capture.open(localPath(m_file)))
+    if (m_file.isEmpty() || !m_capture.open(localPath(m_file), clipBackend))
         return false;
     return m_capture.read(frame) && !frame.empty();
 }
@@ -47,8 +52,8 @@ bool FrameSource::openCamera(const CameraSettings &settings)
 {
     bool isIndex = false;
     const int index = settings.device.toInt(&isIndex);
-    const bool opened
-        = isIndex ? m_capture.open(index) : m_capture.open(localPath(settings.device));
+    const bool opened = isIndex ? m_capture.open(index, cameraBackend)
+                                : m_capture.open(localPath(settings.device), cameraBackend);
     if (!opened)
         return false;
     m_capture.set(cv::CAP_PROP_FRAME_WIDTH, settings.width);
@@ -66,7 +71,7 @@ bool FrameSource::openFile(const CameraSettings &settings)
         if (m_still.empty())
             return false;
     } else {
-        if (!m_capture.open(path))
+        if (!m_capture.open(path, clipBackend))
             return false;
         fps = m_capture.get(cv::CAP_PROP_FPS) > 0 ? m_capture.get(cv::CAP_PROP_FPS) : fps;
         m_file = settings.device;

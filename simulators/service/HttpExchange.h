@@ -21,7 +21,7 @@ class HttpExchange
 {
 public:
     // Bodies past this are refused with 413, whether their length was declared or chunked.
-    static const size_t maxBodyBytes = 8 * 1024 * 1024;
+    static constexpr size_t maxBodyBytes = 8 * 1024 * 1024;
 
     using Action = std::function<void(HttpExchange &)>;
     // An httplib handler that runs `action` on the exchange.

@@ -88,8 +88,11 @@ void TestFaceDetector::cropIsAJpegOfTheFace()
 void TestFaceDetector::cropAreaStaysInsideTheFrame()
 {
     const QSize frame(640, 480);
-    QCOMPARE(faceCropArea(QRect(200, 150, 100, 100), frame), QRect(160, 110, 180, 180));
-    QCOMPARE(faceCropArea(QRect(10, 400, 100, 100), frame), QRect(0, 360, 150, 120));
+    const QRect middle = faceCropArea(QRect(200, 150, 100, 100), frame);
+    QCOMPARE(middle.size(), QSize(180, 240)); // the 3:4 of an identity photo
+    QVERIFY(middle.contains(QRect(200, 150, 100, 100)));
+    QCOMPARE(faceCropArea(QRect(10, 380, 100, 100), frame), QRect(0, 240, 180, 240));
+    QCOMPARE(faceCropArea(QRect(0, 0, 300, 300), frame), QRect(0, 0, 540, 480));
 }
 
 QTEST_GUILESS_MAIN(TestFaceDetector)

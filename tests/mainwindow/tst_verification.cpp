@@ -79,6 +79,7 @@ private slots:
     void passIsHandedToTheAgent();
     void alternativeCaptureSendsNoCardPhoto();
     void missingCardPhotoIsSentEmpty();
+    void replyOfAnotherPathIsTakenAsAPass();
     void qrCustomerIsVerifiedWithTheServicePhoto();
     void abortedVerificationClearsThePanel_data();
     void abortedVerificationClearsThePanel();
@@ -272,6 +273,7 @@ void TestVerification::cardReadPassesAndThePanelClearsLater()
     QApplication::sendEvent(window.get(), &event);
     QVERIFY(panelIsEmpty());
     QCOMPARE(label("label_money")->text(), QString("57"));
+    QCOMPARE(panelTimer(), 0); // once: the timer is stopped
     QVERIFY(!verificationBusy);
 }
 
@@ -375,6 +377,18 @@ void TestVerification::missingCardPhotoIsSentEmpty()
     const QJsonArray requests = serviceRequests("/checkwithidcard");
     QCOMPARE(requests.size(), 1);
     QVERIFY(requests[0]["body"].toString().contains("&zp1=&zp2="));
+}
+
+void TestVerification::replyOfAnotherPathIsTakenAsAPass()
+{
+    TestHttpServer otherService;
+    otherService.setDefaultReply(R"({"path":"/elsewhere","flag":0,"errCode":0,"data":"01XX"})");
+    serverBaseUrl = otherService.baseUrl();
+    openWindow();
+    readCard("张三", "123456789012345677");
+    QVERIFY(label("label_result")->text().isEmpty()); // no verdict shown
+    QCOMPARE(label("label_name")->text(), QString("张三")); // not cleared: not an abort
+    QVERIFY(panelTimer() != 0);
 }
 
 void TestVerification::qrCustomerIsVerifiedWithTheServicePhoto()

@@ -28,6 +28,8 @@ public:
     void setProgram(const QString &path) { m_program = path; }
     // Starts the service and waits (at most 10 s) until it listens; false when it does not.
     bool start();
+    // Talks to a service that runs already (the demo's) instead of starting one.
+    void attach(const QByteArray &baseUrl) { m_baseUrl = baseUrl; }
     // "http://127.0.0.1:PORT", empty before a successful start.
     QByteArray baseUrl() const;
 

@@ -27,6 +27,8 @@ public:
 
     // Starts a server on a display it picks itself; false when it does not come up.
     bool start(QSize screen = QSize(1280, 1024));
+    // Drives a display that runs already (":N") instead of starting one.
+    void attach(const QString &display) { m_display = display; }
     // `base` with DISPLAY set to this server and Qt's X platform chosen.
     QProcessEnvironment environment(QProcessEnvironment base) const;
 

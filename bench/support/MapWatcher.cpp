@@ -1,8 +1,6 @@
-#include "bench/support/VirtualDisplay.h"
+#include "bench/support/MapWatcher.h"
 
 #include <QDeadlineTimer>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <poll.h>
 #include <xcb/xcb.h>
@@ -21,32 +19,14 @@ bool isMap(xcb_generic_event_t *event)
 
 } // namespace
 
-VirtualDisplay::VirtualDisplay() = default;
-
-VirtualDisplay::~VirtualDisplay()
+MapWatcher::~MapWatcher()
 {
     if (connection)
         xcb_disconnect(connection);
-    if (server) {
-        server->terminate();
-        server->waitForFinished(5000);
-    }
 }
 
-bool VirtualDisplay::start()
+bool MapWatcher::watch(const QString &display)
 {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty())
-        return false;
-    server = std::make_unique<QProcess>();
-    server->start(xvfb, { "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp" });
-    QByteArray number;
-    while (!number.endsWith('\n') && server->waitForReadyRead(10000))
-        number += server->readAllStandardOutput();
-    if (number.trimmed().isEmpty())
-        return false;
-    display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
-
     connection = xcb_connect(display.toLatin1().constData(), nullptr);
     if (xcb_connection_has_error(connection))
         return false;
@@ -57,13 +37,13 @@ bool VirtualDisplay::start()
     return true;
 }
 
-void VirtualDisplay::forgetMaps()
+void MapWatcher::forgetMaps()
 {
     while (xcb_generic_event_t *event = xcb_poll_for_event(connection))
         std::free(event);
 }
 
-bool VirtualDisplay::waitForMap(int timeoutMs)
+bool MapWatcher::waitForMap(int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
