@@ -85,6 +85,28 @@ bool capture(Dialog &dialog, int cancelAfter)
     return true;
 }
 
+// A dialog of either kind right after its startLive().
+struct StartedDialog
+{
+    std::unique_ptr<QDialog> dialog;
+    bool started;
+    int status;
+};
+
+template <typename Dialog>
+StartedDialog startDialog()
+{
+    auto dialog = std::make_unique<Dialog>(nullptr);
+    const bool started = dialog->startLive();
+    const int status = dialog->status;
+    return {std::move(dialog), started, status};
+}
+
+StartedDialog startDialog(bool alternative)
+{
+    return alternative ? startDialog<QGaLiveDialog>() : startDialog<QLiveDialog>();
+}
+
 } // namespace
 
 class TestLiveDialogs : public QObject
@@ -240,17 +262,10 @@ void TestLiveDialogs::escapeEndsACaptureAsCancelDoes()
 {
     QFETCH(bool, alternative);
     writeLiveSim({{"livesim/events", ""}});
-    std::unique_ptr<QDialog> dialog;
-    if (alternative) {
-        auto *ga = new QGaLiveDialog(nullptr);
-        dialog.reset(ga);
-        QVERIFY(ga->startLive());
-    } else {
-        auto *live = new QLiveDialog(nullptr);
-        dialog.reset(live);
-        QVERIFY(live->startLive());
-    }
-    QTimer::singleShot(0, dialog.get(), [&] {
+    const StartedDialog live = startDialog(alternative);
+    QVERIFY(live.started);
+    QDialog *dialog = live.dialog.get();
+    QTimer::singleShot(0, dialog, [&] {
         QVERIFY(previewRuns(*dialog));
         QTest::keyClick(cancelButton(*dialog), Qt::Key_Escape);
     });
@@ -281,24 +296,13 @@ void TestLiveDialogs::cameraOrDetectionDoesNotStart()
     QFETCH(QString, box);
     QFETCH(bool, cameraLeftRunning);
     writeLiveSim({{"livesim/events", "3"}, {key, 0}});
-    std::unique_ptr<QDialog> dialog;
-    bool started = true;
     ModalAnswerer operatorAtDesk;
-    if (alternative) {
-        auto *ga = new QGaLiveDialog(nullptr);
-        dialog.reset(ga);
-        started = ga->startLive();
-        QCOMPARE(ga->status, -1);
-    } else {
-        auto *live = new QLiveDialog(nullptr);
-        dialog.reset(live);
-        started = live->startLive();
-        QCOMPARE(live->status, -1);
-    }
-    QVERIFY(!started);
+    const StartedDialog live = startDialog(alternative);
+    QVERIFY(!live.started);
+    QCOMPARE(live.status, -1);
     QCOMPARE(operatorAtDesk.take(), QStringList{box});
-    QVERIFY(dialog->isHidden());
-    QCOMPARE(previewRuns(*dialog), cameraLeftRunning);
+    QVERIFY(live.dialog->isHidden());
+    QCOMPARE(previewRuns(*live.dialog), cameraLeftRunning);
 }
 
 void TestLiveDialogs::liveDialogRestartThatFailsKeepsTheDialogOpen()
