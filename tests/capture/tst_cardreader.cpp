@@ -148,7 +148,7 @@ void TestCardReader::readerBehaviours_data()
     QTest::newRow("sim: reader not connected")
             << simLibrary << QByteArray()
             << QVariantMap{{"card/present", 1}, {"reader/connected", 0}} << QByteArray()
-            << QList<QByteArray>{"closeComm=1", "commState=0"} << QStringList();
+            << QList<QByteArray>{"closeComm=0", "commState=0"} << QStringList();
 
     const QString faulty = VESKAR_TEST_DIR "/libfaultyreader.so";
     QStringList brim;
