@@ -5,6 +5,13 @@
 
 namespace {
 
+// Formats whose header states the size of the one picture they hold. A GIF's header gives only
+// its screen, and a frame inside may be far larger.
+bool isTrustedFormat(const QByteArray &format)
+{
+    return format == "png" || format == "jpeg" || format == "bmp";
+}
+
 bool isSane(const QSize &size)
 {
     return size.isValid() && !size.isEmpty() && size.width() <= PictureLoader::maxSide
@@ -18,7 +25,8 @@ bool PictureLoader::isWithinBound(const QByteArray &bytes)
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    return isSane(QImageReader(&buffer).size());
+    QImageReader reader(&buffer);
+    return isTrustedFormat(reader.format()) && isSane(reader.size());
 }
 
 QImage PictureLoader::load(const QByteArray &bytes)
@@ -27,7 +35,7 @@ QImage PictureLoader::load(const QByteArray &bytes)
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    if (!isSane(reader.size()))
+    if (!isTrustedFormat(reader.format()) || !isSane(reader.size()))
         return {};
     return reader.read();
 }

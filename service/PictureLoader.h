@@ -7,7 +7,8 @@
 // Pictures that arrive from outside (the service's captcha and customer photos; the photos the
 // development service receives). A small file can declare an enormous picture, whose decoding
 // takes gigabytes and seconds, so the size is read from the file's header first: a picture
-// that declares no size or more than maxSide pixels in either direction does not load.
+// that declares no size or more than maxSide pixels in either direction does not load, and only
+// PNG, JPEG and BMP are taken, the formats whose header states the size that is decoded.
 class PictureLoader
 {
 public:
