@@ -5,10 +5,15 @@
 
 namespace {
 
-bool isSane(const QSize &size)
+// Formats whose header states the size that decoding makes. A GIF's does not: its frames may
+// be larger than the screen its header declares.
+const QByteArrayList boundedFormats { "png", "jpeg", "bmp" };
+
+bool isSane(QImageReader &reader)
 {
-    return size.isValid() && !size.isEmpty() && size.width() <= PictureLoader::maxSide
-        && size.height() <= PictureLoader::maxSide;
+    const QSize size = reader.size();
+    return boundedFormats.contains(reader.format()) && size.isValid() && !size.isEmpty()
+        && size.width() <= PictureLoader::maxSide && size.height() <= PictureLoader::maxSide;
 }
 
 } // namespace
@@ -18,7 +23,8 @@ bool PictureLoader::isWithinBound(const QByteArray &bytes)
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    return isSane(QImageReader(&buffer).size());
+    QImageReader reader(&buffer);
+    return isSane(reader);
 }
 
 QImage PictureLoader::load(const QByteArray &bytes)
@@ -27,7 +33,7 @@ QImage PictureLoader::load(const QByteArray &bytes)
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    if (!isSane(reader.size()))
+    if (!isSane(reader))
         return {};
     return reader.read();
 }
