@@ -5,17 +5,15 @@
 
 namespace {
 
-// Formats whose header states the size of the one picture they hold. A GIF's header gives only
-// its screen, and a frame inside may be far larger.
-bool isTrustedFormat(const QByteArray &format)
-{
-    return format == "png" || format == "jpeg" || format == "bmp";
-}
+// Formats whose header states the size that decoding makes. A GIF's does not: its frames may
+// be larger than the screen its header declares.
+const QByteArrayList boundedFormats { "png", "jpeg", "bmp" };
 
-bool isSane(const QSize &size)
+bool isSane(QImageReader &reader)
 {
-    return size.isValid() && !size.isEmpty() && size.width() <= PictureLoader::maxSide
-        && size.height() <= PictureLoader::maxSide;
+    const QSize size = reader.size();
+    return boundedFormats.contains(reader.format()) && size.isValid() && !size.isEmpty()
+        && size.width() <= PictureLoader::maxSide && size.height() <= PictureLoader::maxSide;
 }
 
 } // namespace
@@ -26,7 +24,7 @@ bool PictureLoader::isWithinBound(const QByteArray &bytes)
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    return isTrustedFormat(reader.format()) && isSane(reader.size());
+    return isSane(reader);
 }
 
 QImage PictureLoader::load(const QByteArray &bytes)
@@ -35,7 +33,7 @@ QImage PictureLoader::load(const QByteArray &bytes)
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    if (!isTrustedFormat(reader.format()) || !isSane(reader.size()))
+    if (!isSane(reader))
         return {};
     return reader.read();
 }
