@@ -8,7 +8,8 @@
 // development service receives). A small file can declare an enormous picture, whose decoding
 // takes gigabytes and seconds, so the size is read from the file's header first: a picture
 // that declares no size or more than maxSide pixels in either direction does not load, and only
-// PNG, JPEG and BMP are taken, the formats whose header states the size that is decoded.
+// PNG, JPEG and BMP are taken, the formats whose header states the size that is decoded. A
+// PNG with a chunk that runs past the end of the file is refused too.
 class PictureLoader
 {
 public:
