@@ -12,8 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         slotHarness::start();
         return new QLoginDialog("0123456789ABCDEF0123456789ABCDEF", nullptr);
     }();
-    dialog->oneProcessFinished(
-        slotHarness::replyWith(QByteArray(reinterpret_cast<const char *>(data), int(size))));
-    slotHarness::settle();
+    slotHarness::feed(*dialog, data, size);
     return 0;
 }

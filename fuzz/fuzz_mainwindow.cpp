@@ -17,9 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         verificationBusy = true;
         return new Veskar("0123456789ABCDEF0123456789ABCDEF", nullptr);
     }();
-    window->oneProcessFinished(
-        slotHarness::replyWith(QByteArray(reinterpret_cast<const char *>(data), int(size))));
-    slotHarness::settle();
+    slotHarness::feed(*window, data, size);
     // Refusals are appended to the log pane: cleared, so a long run does not grow it.
     window->findChild<QTextEdit *>("textEdit")->clear();
     return 0;

@@ -6,17 +6,15 @@
 
 namespace {
 
-// Formats whose header states the size of the one picture they hold. A GIF's header gives only
-// its screen, and a frame inside may be far larger.
-bool isTrustedFormat(const QByteArray &format)
-{
-    return format == "png" || format == "jpeg" || format == "bmp";
-}
+// Formats whose header states the size that decoding makes. A GIF's does not: its frames may
+// be larger than the screen its header declares.
+const QByteArrayList boundedFormats { "png", "jpeg", "bmp" };
 
-bool isSane(const QSize &size)
+bool isSane(QImageReader &reader)
 {
-    return size.isValid() && !size.isEmpty() && size.width() <= PictureLoader::maxSide
-        && size.height() <= PictureLoader::maxSide;
+    const QSize size = reader.size();
+    return boundedFormats.contains(reader.format()) && size.isValid() && !size.isEmpty()
+        && size.width() <= PictureLoader::maxSide && size.height() <= PictureLoader::maxSide;
 }
 
 // libpng reserves what a chunk declares (up to 2 GB) before it finds the file shorter, so every
@@ -39,9 +37,7 @@ bool pngChunksFit(const QByteArray &bytes)
 
 bool headerWithinBound(QImageReader &reader, const QByteArray &bytes)
 {
-    const QByteArray format = reader.format();
-    return isTrustedFormat(format) && isSane(reader.size())
-        && (format != "png" || pngChunksFit(bytes));
+    return isSane(reader) && (reader.format() != "png" || pngChunksFit(bytes));
 }
 
 } // namespace

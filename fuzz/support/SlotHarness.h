@@ -3,6 +3,9 @@
 
 #include <QByteArray>
 
+#include <cstddef>
+#include <cstdint>
+
 class QNetworkReply;
 
 // What the reply-slot fuzzers share: a widget application off screen with the service out of
@@ -16,6 +19,14 @@ void start();
 QNetworkReply *replyWith(const QByteArray &body);
 // Runs what the slot left for later (the reply's deletion among it).
 void settle();
+
+// Hands `window`'s reply slot a reply of the fuzzer's bytes, then settles.
+template <typename Window> void feed(Window &window, const uint8_t *data, size_t size)
+{
+    window.oneProcessFinished(
+        replyWith(QByteArray(reinterpret_cast<const char *>(data), int(size))));
+    settle();
+}
 
 } // namespace slotHarness
 
