@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QtEndian>
 
 namespace {
 
@@ -16,6 +17,29 @@ bool isSane(QImageReader &reader)
         && size.width() <= PictureLoader::maxSide && size.height() <= PictureLoader::maxSide;
 }
 
+// libpng reserves what a chunk declares (up to 2 GB) before it finds the file shorter, so every
+// chunk must lie within the file, up to the IEND without which no PNG loads.
+bool pngChunksFit(const QByteArray &bytes)
+{
+    const int signatureSize = 8;
+    const int chunkFrame = 12; // length, type and CRC around the data
+    for (qint64 at = signatureSize; at + 8 <= bytes.size();) {
+        const auto *chunk = reinterpret_cast<const uchar *>(bytes.constData() + at);
+        const qint64 next = at + chunkFrame + qFromBigEndian<quint32>(chunk);
+        if (next > bytes.size())
+            return false;
+        if (bytes.mid(int(at) + 4, 4) == "IEND")
+            return true;
+        at = next;
+    }
+    return false;
+}
+
+bool headerWithinBound(QImageReader &reader, const QByteArray &bytes)
+{
+    return isSane(reader) && (reader.format() != "png" || pngChunksFit(bytes));
+}
+
 } // namespace
 
 bool PictureLoader::isWithinBound(const QByteArray &bytes)
@@ -24,7 +48,7 @@ bool PictureLoader::isWithinBound(const QByteArray &bytes)
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    return isSane(reader);
+    return headerWithinBound(reader, bytes);
 }
 
 QImage PictureLoader::load(const QByteArray &bytes)
@@ -33,7 +57,7 @@ QImage PictureLoader::load(const QByteArray &bytes)
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    if (!isSane(reader))
+    if (!headerWithinBound(reader, bytes))
         return {};
     return reader.read();
 }

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QTest>
+#include <QtEndian>
 
 namespace {
 
@@ -14,6 +15,16 @@ QByteArray pictureFile(const QSize &size, const char *format)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format);
     return file;
+}
+
+// `png` with a text chunk before its IEND that declares far more data than follows it.
+QByteArray withOverlongChunk(const QByteArray &png)
+{
+    const int iendSize = 12;
+    QByteArray chunk(4, '\0');
+    qToBigEndian<quint32>(0x70000000, chunk.data());
+    chunk += "tEXtComment";
+    return png.left(png.size() - iendSize) + chunk + png.right(iendSize);
 }
 
 } // namespace
@@ -42,12 +53,16 @@ void TestPictureLoader::boundBeforeDecoding_data()
     QTest::newRow("not a picture") << QByteArray("just some text") << false;
     QTest::newRow("empty") << QByteArray() << false;
     QTest::newRow("header only") << pictureFile(QSize(64, 80), "PNG").left(40) << false;
+    // Found by the fuzzer: libpng reserved the declared 1.75 GB before it found the file short.
+    QTest::newRow("PNG chunk longer than the file")
+        << withOverlongChunk(pictureFile(QSize(64, 80), "PNG")) << false;
 }
 
 void TestPictureLoader::boundBeforeDecoding()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, loads);
+    QCOMPARE(PictureLoader::isWithinBound(bytes), loads);
     QCOMPARE(!PictureLoader::load(bytes).isNull(), loads);
 }
 
