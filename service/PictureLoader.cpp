@@ -9,11 +9,35 @@ namespace {
 // be larger than the screen its header declares.
 const QByteArrayList boundedFormats { "png", "jpeg", "bmp" };
 
-bool isSane(QImageReader &reader)
+quint32 bigEndian32(const char *bytes)
+{
+    const auto *u = reinterpret_cast<const uchar *>(bytes);
+    return quint32(u[0]) << 24 | quint32(u[1]) << 16 | quint32(u[2]) << 8 | quint32(u[3]);
+}
+
+// libpng sets aside what a chunk declares before reading it, so one small file that declares a
+// chunk of gigabytes takes gigabytes: every chunk must lie inside the file, up to IEND.
+bool pngChunksFit(const QByteArray &bytes)
+{
+    const int signature = 8;
+    const int framing = 12; // length, type and CRC around each chunk's data
+    for (qint64 at = signature; at + framing <= bytes.size();) {
+        const qint64 length = bigEndian32(bytes.constData() + at);
+        if (length > bytes.size() - at - framing)
+            return false;
+        if (bytes.mid(int(at) + 4, 4) == "IEND")
+            return true;
+        at += framing + length;
+    }
+    return false;
+}
+
+bool isSane(QImageReader &reader, const QByteArray &bytes)
 {
     const QSize size = reader.size();
     return boundedFormats.contains(reader.format()) && size.isValid() && !size.isEmpty()
-        && size.width() <= PictureLoader::maxSide && size.height() <= PictureLoader::maxSide;
+        && size.width() <= PictureLoader::maxSide && size.height() <= PictureLoader::maxSide
+        && (reader.format() != "png" || pngChunksFit(bytes));
 }
 
 } // namespace
@@ -24,7 +48,7 @@ bool PictureLoader::isWithinBound(const QByteArray &bytes)
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    return isSane(reader);
+    return isSane(reader, bytes);
 }
 
 QImage PictureLoader::load(const QByteArray &bytes)
@@ -33,7 +57,7 @@ QImage PictureLoader::load(const QByteArray &bytes)
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    if (!isSane(reader))
+    if (!isSane(reader, bytes))
         return {};
     return reader.read();
 }

@@ -16,6 +16,14 @@ QByteArray pictureFile(const QSize &size, const char *format)
     return file;
 }
 
+// A PNG with a text chunk after its picture that declares far more bytes than follow.
+QByteArray pngWithOverlongChunk()
+{
+    QByteArray png = pictureFile(QSize(6, 4), "PNG");
+    png.insert(png.size() - 12, QByteArray::fromHex("7a000000") + "tEXt" + "key\0value");
+    return png;
+}
+
 } // namespace
 
 // The bound is read from the header, so a picture over it is refused without being decoded.
@@ -42,12 +50,15 @@ void TestPictureLoader::boundBeforeDecoding_data()
     QTest::newRow("not a picture") << QByteArray("just some text") << false;
     QTest::newRow("empty") << QByteArray() << false;
     QTest::newRow("header only") << pictureFile(QSize(64, 80), "PNG").left(40) << false;
+    QTest::newRow("PNG chunk longer than the file") << pngWithOverlongChunk() << false;
 }
 
 void TestPictureLoader::boundBeforeDecoding()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, loads);
+    // The header check alone (the development service's) says the same, without decoding.
+    QCOMPARE(PictureLoader::isWithinBound(bytes), loads);
     QCOMPARE(!PictureLoader::load(bytes).isNull(), loads);
 }
 
