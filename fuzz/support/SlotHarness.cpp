@@ -3,7 +3,9 @@
 #include "app/ProcessValues.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QNetworkReply>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 
@@ -51,6 +53,10 @@ void start()
     if (application)
         return;
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // What a window writes (user.ini, the token key) goes to a folder of the run's own.
+    static QTemporaryDir folder;
+    qputenv("XDG_CONFIG_HOME", folder.filePath("config").toLocal8Bit());
+    QDir::setCurrent(folder.path());
     static int argc = 1;
     static char name[] = "fuzz";
     static char *argv[] = { name, nullptr };

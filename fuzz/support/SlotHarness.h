@@ -9,8 +9,8 @@
 class QNetworkReply;
 
 // What the reply-slot fuzzers share: a widget application off screen with the service out of
-// reach, finished replies that carry the fuzzer's bytes, and an operator who closes every
-// message box a reply opens.
+// reach and a temporary working and configuration folder, finished replies that carry the
+// fuzzer's bytes, and an operator who closes every message box a reply opens.
 namespace slotHarness {
 
 // Once, before the first window; later calls do nothing.
