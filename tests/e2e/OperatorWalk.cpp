@@ -51,6 +51,21 @@ int pixelsOfColour(const QImage &screen, const QRect &area, QColor colour)
     return count;
 }
 
+// Lines of dark text on a light ground in `area`: runs of pixel rows that hold a dark pixel.
+int textLines(const QImage &screen, const QRect &area)
+{
+    int lines = 0;
+    bool inLine = false;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        bool dark = false;
+        for (int x = area.left(); x <= area.right() && !dark; ++x)
+            dark = qGray(screen.pixel(x, y)) < 90;
+        lines += dark && !inLine ? 1 : 0;
+        inLine = dark;
+    }
+    return lines;
+}
+
 QByteArray formValue(const QString &text)
 {
     return QUrl::toPercentEncoding(text);
@@ -256,7 +271,7 @@ OperatorWalk::Verdict OperatorWalk::verdictAfterLiveCapture(const QString &shotN
     return Verdict::None;
 }
 
-bool OperatorWalk::queryRecordsOfTheLastYear()
+bool OperatorWalk::queryRecordsOfTheLastYear(int *rows)
 {
     if (!clickMain("pushButton_record"))
         return false;
@@ -274,7 +289,12 @@ bool OperatorWalk::queryRecordsOfTheLastYear()
         }).isEmpty())
         return fail("the record query sent nothing");
     QThread::msleep(500); // the reply drawn into the table
-    shot("record-query", dialog, recordForm);
+    const QImage screen = shot("record-query", dialog, recordForm);
+    if (rows) {
+        const QRect table = formWidgetRect(recordForm, "tableView_record")
+                                .translated(m_x.windowRect(dialog).topLeft());
+        *rows = textLines(screen, table.adjusted(table.width() / 10, 2, -table.width() / 2, -2));
+    }
     return closeDialog(dialog, "QRecordDialog", recordForm, "pushButton_closel");
 }
 

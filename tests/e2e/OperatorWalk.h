@@ -50,8 +50,9 @@ public:
     Verdict verdictAfterLiveCapture(const QString &shotName,
                                     const QString &liveShotName = QString());
 
-    // Opens the record query, moves its start a year back, queries and closes it.
-    bool queryRecordsOfTheLastYear();
+    // Opens the record query, moves its start a year back, queries and closes it; `rows` (when
+    // given) receives how many lines of text the result table shows.
+    bool queryRecordsOfTheLastYear(int *rows = nullptr);
     // Opens the dialog `button` opens, reads its QR code and closes it.
     QByteArray qrDialog(const QString &button, const QString &title, const QString &shotName);
     bool showAbout();

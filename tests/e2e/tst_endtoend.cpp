@@ -193,7 +193,9 @@ void TestEndToEnd::failingVerdict()
 // Four verifications, four points: the operator moves the start a year back and queries.
 void TestEndToEnd::recordQueryShowsTheDeductions()
 {
-    QVERIFY2(m_walk->queryRecordsOfTheLastYear(), qPrintable(m_walk->failure()));
+    int rows = 0;
+    QVERIFY2(m_walk->queryRecordsOfTheLastYear(&rows), qPrintable(m_walk->failure()));
+    QCOMPARE(rows, 4); // one line for each deduction
     const QJsonObject sent = m_walk->requestsTo("/clientrecord").last().toObject();
     const QString fields = sent["body"].toString() + sent["query"].toString();
     QVERIFY2(fields.contains(QString::number(QDate::currentDate().year() - 1)),
