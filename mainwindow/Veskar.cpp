@@ -35,6 +35,9 @@
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTimerEvent>
 
 #include <cstring>
@@ -69,6 +72,17 @@ bool liveDialogSucceeded(int status)
 bool gaLiveDialogSucceeded(int status)
 {
     return status > 0;
+}
+
+// QTextEdit::append takes text with markup as rich text, so a service's message could load a
+// picture from a path it names; it goes in as plain text, a paragraph of its own.
+void appendParagraph(QTextEdit &edit, const QString &text)
+{
+    QTextCursor cursor(edit.document());
+    cursor.movePosition(QTextCursor::End);
+    if (!edit.document()->isEmpty())
+        cursor.insertBlock();
+    cursor.insertText(text);
 }
 
 } // namespace
@@ -221,7 +235,7 @@ QByteArray Veskar::tokenAndMachineQuery() const
 void Veskar::handleCheckReply(const ReplyEnvelope &reply)
 {
     if (reply.number("errCode") != endpoint::serviceSuccessCode) {
-        ui->textEdit->append(reply.string("message"));
+        appendParagraph(*ui->textEdit, reply.string("message"));
         return;
     }
     if (reply.flag == 1) {
@@ -293,6 +307,9 @@ void Veskar::runVerification(int type, const std::function<bool()> &fill)
     if (verificationBusy)
         return;
     verificationBusy = true;
+    // A new customer ends the previous one's clearing timer: left running, it would clear this
+    // customer's panel, a red verdict included, while it is still meant to show.
+    stopPanelTimer();
     clearIdentityPanel();
     if (fill() && verifyIdentity(type, &currentName) == -1)
         clearIdentityPanel();
@@ -445,8 +462,16 @@ void Veskar::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() != panelTimerId)
         return;
-    killTimer(panelTimerId);
+    stopPanelTimer();
     clearIdentityPanel();
+}
+
+void Veskar::stopPanelTimer()
+{
+    if (panelTimerId == 0)
+        return;
+    killTimer(panelTimerId);
+    panelTimerId = 0;
 }
 
 void Veskar::mousePressEvent(QMouseEvent *event)
