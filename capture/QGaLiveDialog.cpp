@@ -61,6 +61,11 @@ void QGaLiveDialog::restart()
     startLive();
 }
 
+void QGaLiveDialog::reject()
+{
+    StopVideo();
+}
+
 void QGaLiveDialog::StopVideo()
 {
     if (ui->axWidget->dynamicCall("StopVedio()").toBool())

@@ -53,6 +53,11 @@ void QLiveDialog::LiveEvent(int i)
     }
 }
 
+void QLiveDialog::reject()
+{
+    StopVideo();
+}
+
 void QLiveDialog::StopVideo()
 {
     ui->axWidget->dynamicCall("StopVedio");

@@ -24,6 +24,8 @@ public:
 
     // Starts the camera and face detection; false, after telling the operator, when either fails.
     bool startLive();
+    // Escape and a close request end a capture as the cancel button does, camera included.
+    void reject() override;
 
     int status = -1;
     QString image;

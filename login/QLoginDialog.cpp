@@ -109,6 +109,11 @@ void QLoginDialog::getSMSCode()
 
 void QLoginDialog::clientLogin()
 {
+    // A login the service accepted but that could not be stored is stored again, not sent.
+    if (loginAccepted) {
+        storeLogin();
+        return;
+    }
     if (loginToken.isEmpty()) {
         showOperatorMessage(QStringLiteral("请先获取短信验证码"));
         return;
@@ -144,8 +149,10 @@ void QLoginDialog::oneProcessFinished(QNetworkReply *reply)
         showCaptcha(data, envelope.string("msg"));
     else if (path == QLatin1String(endpoint::replySendVerifyCode))
         startCountdown(data);
-    else if (path == QLatin1String(endpoint::replyClientAuth))
+    else if (path == QLatin1String(endpoint::replyClientAuth)) {
+        loginAccepted = true;
         storeLogin();
+    }
 }
 
 void QLoginDialog::showCaptcha(const QString &data, const QString &failureText)
@@ -177,6 +184,7 @@ void QLoginDialog::startCountdown(const QString &token)
     countdownTimerId = startTimer(1000, Qt::CoarseTimer);
     ui->lineEdit_phone_code->setFocus();
     loginToken = token;
+    loginAccepted = false;
 }
 
 void QLoginDialog::showCountdown()

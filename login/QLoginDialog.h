@@ -35,6 +35,7 @@ private:
     std::unique_ptr<Ui::QLoginDialog> ui;
     QString captchaId;
     QString loginToken;
+    bool loginAccepted = false; // the service took loginToken's SMS code; it takes each once
     int countdownTimerId = 0;
     int countdown = 0;
     char machineCode[260];

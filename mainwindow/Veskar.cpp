@@ -35,6 +35,9 @@
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTimerEvent>
 
 #include <cstring>
@@ -69,6 +72,17 @@ bool liveDialogSucceeded(int status)
 bool gaLiveDialogSucceeded(int status)
 {
     return status > 0;
+}
+
+// QTextEdit::append takes text with markup as rich text, so a service's message could load a
+// picture from a path it names; it goes in as plain text, a paragraph of its own.
+void appendParagraph(QTextEdit &edit, const QString &text)
+{
+    QTextCursor cursor(edit.document());
+    cursor.movePosition(QTextCursor::End);
+    if (!edit.document()->isEmpty())
+        cursor.insertBlock();
+    cursor.insertText(text);
 }
 
 } // namespace
@@ -221,7 +235,7 @@ QByteArray Veskar::tokenAndMachineQuery() const
 void Veskar::handleCheckReply(const ReplyEnvelope &reply)
 {
     if (reply.number("errCode") != endpoint::serviceSuccessCode) {
-        ui->textEdit->append(reply.string("message"));
+        appendParagraph(*ui->textEdit, reply.string("message"));
         return;
     }
     if (reply.flag == 1) {

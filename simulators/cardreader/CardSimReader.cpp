@@ -53,6 +53,11 @@ void writePhoto(const QSettings &card)
     }
 }
 
+bool readerConnected(const QSettings &card)
+{
+    return card.value(QStringLiteral("reader/connected"), 1).toInt() == 1;
+}
+
 bool cardPresent(const QSettings &card)
 {
     return card.value(QStringLiteral("card/present")).toInt() == 1;
@@ -62,9 +67,7 @@ bool cardPresent(const QSettings &card)
 
 int CardSimReader::initComm(int port)
 {
-    const auto file = openCardSimFile();
-    portOpen
-        = port == readerPort && file->value(QStringLiteral("reader/connected"), 1).toInt() == 1;
+    portOpen = port == readerPort && readerConnected(*openCardSimFile());
     return portOpen ? 1 : 0;
 }
 
@@ -101,8 +104,9 @@ int CardSimReader::readBaseInfos(char *const buffers[9])
     return 1;
 }
 
+// An unplugged reader has no port to close, so the call fails as InitComm does.
 int CardSimReader::closeComm()
 {
     portOpen = false;
-    return 1;
+    return readerConnected(*openCardSimFile()) ? 1 : 0;
 }

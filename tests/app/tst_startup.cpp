@@ -29,6 +29,8 @@ private slots:
     void asksTheServiceAtStartThenChecksEveryTwoSeconds();
     void boxBeforeAnyWindowEnds_data();
     void boxBeforeAnyWindowEnds();
+    void loginGivenUpEndsWithoutAWindow_data();
+    void loginGivenUpEndsWithoutAWindow();
     void readerThreadRunsUnlessCardsAreReadOnDemand_data();
     void readerThreadRunsUnlessCardsAreReadOnDemand();
 
@@ -238,6 +240,35 @@ void TestStartup::boxBeforeAnyWindowEnds()
     QVERIFY(client->waitForFinished(6000));
     QCOMPARE(client->exitCode(), 0);
     QVERIFY(!client->readAll().contains("wzytj="));
+}
+
+void TestStartup::loginGivenUpEndsWithoutAWindow_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("close button") << "click";
+    QTest::newRow("Escape") << "Escape";
+}
+
+void TestStartup::loginGivenUpEndsWithoutAWindow()
+{
+    QFETCH(QString, how);
+    const QProcessEnvironment env = startDisplay();
+    if (env.isEmpty())
+        QSKIP("Xvfb and xdotool are needed to close the login dialog");
+    QVERIFY(QFile::remove(dir->filePath("user.ini")));
+
+    auto client = startClient(env);
+    const QString login = x->waitForWindow("^QLoginDialog$");
+    QVERIFY2(!login.isEmpty(), "no login dialog without a stored token");
+    if (how == "click")
+        x->click(login, formWidgetRect("login/QLoginDialog.ui", "pushButton_2").center());
+    else
+        x->xdotool({"key", "--window", login, how});
+    QVERIFY2(client->waitForFinished(10000), "giving up the login did not end the client");
+    QCOMPARE(client->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(client->exitCode(), 0);
+    QVERIFY(!client->readAll().contains("wzytj=")); // the main window was never built
+    QVERIFY(!QFile::exists(dir->filePath("user.ini")));
 }
 
 void TestStartup::readerThreadRunsUnlessCardsAreReadOnDemand_data()

@@ -85,6 +85,28 @@ bool capture(Dialog &dialog, int cancelAfter)
     return true;
 }
 
+// A dialog of either kind right after its startLive().
+struct StartedDialog
+{
+    std::unique_ptr<QDialog> dialog;
+    bool started;
+    int status;
+};
+
+template <typename Dialog>
+StartedDialog startDialog()
+{
+    auto dialog = std::make_unique<Dialog>(nullptr);
+    const bool started = dialog->startLive();
+    const int status = dialog->status;
+    return {std::move(dialog), started, status};
+}
+
+StartedDialog startDialog(bool alternative)
+{
+    return alternative ? startDialog<QGaLiveDialog>() : startDialog<QLiveDialog>();
+}
+
 } // namespace
 
 class TestLiveDialogs : public QObject
@@ -99,6 +121,8 @@ private slots:
     void gaLiveDialogStatus_data();
     void gaLiveDialogStatus();
     void secondCaptureStartsAtMinusOne();
+    void escapeEndsACaptureAsCancelDoes_data();
+    void escapeEndsACaptureAsCancelDoes();
     void cameraOrDetectionDoesNotStart_data();
     void cameraOrDetectionDoesNotStart();
     void liveDialogRestartThatFailsKeepsTheDialogOpen();
@@ -225,6 +249,31 @@ void TestLiveDialogs::secondCaptureStartsAtMinusOne()
     QCOMPARE(ga.status, -1);
 }
 
+void TestLiveDialogs::escapeEndsACaptureAsCancelDoes_data()
+{
+    QTest::addColumn<bool>("alternative");
+    QTest::newRow("capture dialog") << false;
+    QTest::newRow("alternative dialog") << true;
+}
+
+// Escape (or a close request) must not leave the camera running behind a hidden dialog, where
+// the alternative dialog would restart it after every failed attempt.
+void TestLiveDialogs::escapeEndsACaptureAsCancelDoes()
+{
+    QFETCH(bool, alternative);
+    writeLiveSim({{"livesim/events", ""}});
+    const StartedDialog live = startDialog(alternative);
+    QVERIFY(live.started);
+    QDialog *dialog = live.dialog.get();
+    QTimer::singleShot(0, dialog, [&] {
+        QVERIFY(previewRuns(*dialog));
+        QTest::keyClick(cancelButton(*dialog), Qt::Key_Escape);
+    });
+    dialog->exec();
+    QVERIFY(dialog->isHidden());
+    QVERIFY(!previewRuns(*dialog));
+}
+
 void TestLiveDialogs::cameraOrDetectionDoesNotStart_data()
 {
     QTest::addColumn<bool>("alternative");
@@ -247,24 +296,13 @@ void TestLiveDialogs::cameraOrDetectionDoesNotStart()
     QFETCH(QString, box);
     QFETCH(bool, cameraLeftRunning);
     writeLiveSim({{"livesim/events", "3"}, {key, 0}});
-    std::unique_ptr<QDialog> dialog;
-    bool started = true;
     ModalAnswerer operatorAtDesk;
-    if (alternative) {
-        auto *ga = new QGaLiveDialog(nullptr);
-        dialog.reset(ga);
-        started = ga->startLive();
-        QCOMPARE(ga->status, -1);
-    } else {
-        auto *live = new QLiveDialog(nullptr);
-        dialog.reset(live);
-        started = live->startLive();
-        QCOMPARE(live->status, -1);
-    }
-    QVERIFY(!started);
+    const StartedDialog live = startDialog(alternative);
+    QVERIFY(!live.started);
+    QCOMPARE(live.status, -1);
     QCOMPARE(operatorAtDesk.take(), QStringList{box});
-    QVERIFY(dialog->isHidden());
-    QCOMPARE(previewRuns(*dialog), cameraLeftRunning);
+    QVERIFY(live.dialog->isHidden());
+    QCOMPARE(previewRuns(*live.dialog), cameraLeftRunning);
 }
 
 void TestLiveDialogs::liveDialogRestartThatFailsKeepsTheDialogOpen()
@@ -316,6 +354,8 @@ void TestLiveDialogs::gaLiveDialogStaysWhileTheControlRefusesToStop()
     QVERIFY(dialog.startLive());
     QTimer::singleShot(0, &dialog, [&] {
         QTest::mouseClick(cancelButton(dialog), Qt::LeftButton);
+        QVERIFY(dialog.isVisible());
+        QTest::keyClick(cancelButton(dialog), Qt::Key_Escape);
         QVERIFY(dialog.isVisible());
         setLiveSim("livesim/stopvideo", 1);
         QTest::mouseClick(cancelButton(dialog), Qt::LeftButton);

@@ -35,14 +35,15 @@ QByteArray checkReply(const QJsonObject &members)
     return json(object);
 }
 
-QByteArray qrReply(const QString &data)
+// Only the check's "errCode" counts: the other two replies are used whatever theirs says.
+QByteArray qrReply(const QString &data, int errCode = 0)
 {
-    return json({{"path", "/getclientqrcode"}, {"flag", 0}, {"errCode", 0}, {"data", data}});
+    return json({{"path", "/getclientqrcode"}, {"flag", 0}, {"errCode", errCode}, {"data", data}});
 }
 
-QByteArray infoReply(const QString &data)
+QByteArray infoReply(const QString &data, int errCode = 0, const QString &path = "/getclientinfo")
 {
-    return json({{"path", "/getclientinfo"}, {"flag", 0}, {"errCode", 0}, {"data", data}});
+    return json({{"path", path}, {"flag", 0}, {"errCode", errCode}, {"data", data}});
 }
 
 QImage labelPicture(const QLabel *label)
@@ -159,27 +160,31 @@ void TestExchange::buttonAndCheckSendTheirRequests()
 void TestExchange::qrCodeReplyShapes_data()
 {
     QTest::addColumn<QString>("data");
+    QTest::addColumn<int>("errCode");
     QTest::addColumn<QByteArray>("account"); // empty: no picture, account unchanged
 
-    QTest::newRow("one comma, one hyphen") << "VSK202612211019,demo-8F3A2C1D" << QByteArray("demo");
-    QTest::newRow("Chinese account") << "VSK1,星河网咖-01" << QByteArray("星河网咖");
-    QTest::newRow("two commas") << "VSK1,demo-8F3A,2C1D" << QByteArray();
-    QTest::newRow("no hyphen") << "VSK1,demo8F3A2C1D" << QByteArray();
-    QTest::newRow("two hyphens") << "VSK1,demo-8F3A-2C1D" << QByteArray();
-    QTest::newRow("no comma") << "VSK1demo-8F3A2C1D" << QByteArray();
+    QTest::newRow("one comma, one hyphen") << "VSK202612211019,demo-8F3A2C1D" << 0
+                                           << QByteArray("demo");
+    QTest::newRow("Chinese account") << "VSK1,星河网咖-01" << 0 << QByteArray("星河网咖");
+    QTest::newRow("refused, well shaped") << "VSK1,demo-8F3A" << 3 << QByteArray("demo");
+    QTest::newRow("two commas") << "VSK1,demo-8F3A,2C1D" << 0 << QByteArray();
+    QTest::newRow("no hyphen") << "VSK1,demo8F3A2C1D" << 0 << QByteArray();
+    QTest::newRow("two hyphens") << "VSK1,demo-8F3A-2C1D" << 0 << QByteArray();
+    QTest::newRow("no comma") << "VSK1demo-8F3A2C1D" << 0 << QByteArray();
 }
 
 void TestExchange::qrCodeReplyShapes()
 {
     QFETCH(QString, data);
+    QFETCH(int, errCode);
     QFETCH(QByteArray, account);
     StdoutCapture out;
     openWindow();
     const QImage waiting = labelPicture(label("label_qrcode"));
 
-    server->queueReply("/getclientqrcode", qrReply(data));
+    server->queueReply("/getclientqrcode", qrReply(data, errCode));
     window->change_qrcode();
-    QVERIFY(waitForReply(out, qrReply(data)));
+    QVERIFY(waitForReply(out, qrReply(data, errCode)));
 
     const QImage shown = labelPicture(label("label_qrcode"));
     if (account.isEmpty()) {
@@ -222,6 +227,15 @@ void TestExchange::checkReplyShowsPointsOrAppendsTheRefusal()
     QCOMPARE(label("label_money")->text(), QString("57"));
     QCOMPARE(window->findChild<QTextEdit *>("textEdit")->toPlainText(),
              QString("该令牌已绑定其他机器\n该令牌已绑定其他机器"));
+
+    // The message is text for the operator: markup in it is shown, not obeyed (no picture
+    // loaded from a path the service names).
+    const QString markup = R"(<img src="/etc/hostname"><b>余额不足</b>)";
+    const QByteArray marked = checkReply({{"flag", 1}, {"errCode", 5}, {"message", markup}});
+    server->queueReply("/checkclientqrcode", marked);
+    window->check_client();
+    QVERIFY(waitForReply(out, marked));
+    QVERIFY(window->findChild<QTextEdit *>("textEdit")->toPlainText().endsWith("\n" + markup));
 }
 
 void TestExchange::customerWhileBusyIsDropped()
@@ -264,33 +278,42 @@ void TestExchange::checksInFlightAreHandledInReplyOrder()
 
 void TestExchange::clientInfoReply_data()
 {
-    QTest::addColumn<QString>("data");
+    QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<QByteArray>("placeName");
     QTest::addColumn<int>("curVersion");
-    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("line"); // empty: none to look for
 
-    QTest::newRow("account info")
-            << R"({"accountinfo":{"placeName":"维斯卡网咖（演示店）","curVersion":10203}})"
-            << QByteArray("维斯卡网咖（演示店）") << 10203 << QByteArray("curVersion=10203");
-    QTest::newRow("no accountinfo") << R"({"other":1})" << QByteArray() << 0
+    const QString info = R"({"accountinfo":{"placeName":"维斯卡网咖（演示店）","curVersion":10203}})";
+    QTest::newRow("account info") << infoReply(info) << QByteArray("维斯卡网咖（演示店）") << 10203
+                                  << QByteArray("curVersion=10203");
+    QTest::newRow("refused, used all the same")
+            << infoReply(info, 9) << QByteArray("维斯卡网咖（演示店）") << 10203
+            << QByteArray("placeName=维斯卡网咖（演示店）");
+    QTest::newRow("no accountinfo") << infoReply(R"({"other":1})") << QByteArray() << 0
                                     << QByteArray("placeName=");
-    QTest::newRow("data not JSON") << "accountinfo" << QByteArray("earlier") << 7
+    QTest::newRow("data not JSON") << infoReply("accountinfo") << QByteArray("earlier") << 7
                                    << QByteArray("json parse error1");
+    QTest::newRow("data not a string")
+            << json({{"path", "/getclientinfo"}, {"flag", 0}, {"data", QJsonObject{{"accountinfo", 1}}}})
+            << QByteArray("earlier") << 7 << QByteArray("json parse error1");
+    QTest::newRow("path in another case") << infoReply(info, 0, "/GetClientInfo")
+                                          << QByteArray("earlier") << 7 << QByteArray();
 }
 
 void TestExchange::clientInfoReply()
 {
-    QFETCH(QString, data);
+    QFETCH(QByteArray, reply);
     QFETCH(QByteArray, placeName);
     QFETCH(int, curVersion);
     QFETCH(QByteArray, line);
     StdoutCapture out;
-    server->queueReply("/getclientinfo", infoReply(data));
+    server->queueReply("/getclientinfo", reply);
     openWindow();
-    QVERIFY(waitForReply(out, infoReply(data)));
+    QVERIFY(waitForReply(out, reply));
     QCOMPARE(netbarPlaceName, placeName);
     QCOMPARE(netbarCurVersion, curVersion);
-    QVERIFY2(out.lines().contains(line), line);
+    if (!line.isEmpty())
+        QVERIFY2(out.lines().contains(line), line);
 }
 
 QTEST_MAIN(TestExchange)

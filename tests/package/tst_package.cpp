@@ -139,8 +139,8 @@ void TestPackage::firstStartSeedsTheRunFolder()
     QCOMPARE(seeded.readAll(), shipped.readAll());
 }
 
-// The client runs in the run folder (its user.ini holds the token) and computes the machine
-// code with the veskar-hwid installed beside it; without either no main window shows.
+// The client runs in the run folder (its user.ini holds the token), computes the machine code
+// with the veskar-hwid installed beside it and opens the reader library installed there.
 void TestPackage::clientFindsItsHelpers()
 {
     const QString runDir = m_dir.filePath("home/.local/share/veskar");
@@ -162,7 +162,7 @@ void TestPackage::clientFindsItsHelpers()
     client.start(installed("bin/veskar"), {});
     QByteArray said;
     QDeadlineTimer deadline(30000);
-    while (!said.contains("wzytj=") && client.state() != QProcess::NotRunning
+    while (!said.contains("commState=") && client.state() != QProcess::NotRunning
            && !deadline.hasExpired()) {
         client.waitForReadyRead(200);
         said += client.readAll();
@@ -171,6 +171,9 @@ void TestPackage::clientFindsItsHelpers()
     client.waitForFinished(5000);
     QVERIFY2(said.contains("wzytj=0"), said.constData());
     QVERIFY2(!said.contains("machine code error"), said.constData());
+    // The reader thread opened the simulated reader installed beside the client.
+    QVERIFY2(said.contains("commState=1"), said.constData());
+    QVERIFY2(!said.contains("card reader library"), said.constData());
 }
 
 QTEST_GUILESS_MAIN(TestPackage)

@@ -43,6 +43,8 @@ private:
     // Waits for the reply of the one request sent through `manager`, then runs `handle` on it.
     template <typename Handler>
     void onlyReply(QNetworkAccessManager &manager, Handler handle);
+    // The same, taking the reply's envelope (flag required) and noting its network error.
+    ReplyEnvelope takeOnlyReply(QNetworkAccessManager &manager, QNetworkReply::NetworkError *error);
 };
 
 template <typename Handler>
@@ -54,6 +56,17 @@ void TestServiceAccess::onlyReply(QNetworkAccessManager &manager, Handler handle
         handled = true;
     });
     QTRY_VERIFY_WITH_TIMEOUT(handled, 5000);
+}
+
+ReplyEnvelope TestServiceAccess::takeOnlyReply(QNetworkAccessManager &manager,
+                                               QNetworkReply::NetworkError *error)
+{
+    ReplyEnvelope envelope;
+    onlyReply(manager, [&](QNetworkReply *reply) {
+        *error = reply->error();
+        envelope = ReplyEnvelope::take(reply, nullptr, ReplyEnvelope::Flag::Required);
+    });
+    return envelope;
 }
 
 void TestServiceAccess::getAddressIsSentAsAssembled_data()
@@ -256,12 +269,8 @@ void TestServiceAccess::oversizedReplyReadsAsEmpty()
     QNetworkAccessManager manager;
     serviceRequest::get(manager, endpoint::checkClientQrCode, "?token=t");
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
-    ReplyEnvelope envelope;
     StdoutCapture out;
-    onlyReply(manager, [&](QNetworkReply *reply) {
-        error = reply->error();
-        envelope = ReplyEnvelope::take(reply, nullptr, ReplyEnvelope::Flag::Required);
-    });
+    const ReplyEnvelope envelope = takeOnlyReply(manager, &error);
     QCOMPARE(envelope.ok, ok);
     if (!ok) {
         QCOMPARE(error, QNetworkReply::OperationCanceledError);
@@ -288,12 +297,8 @@ void TestServiceAccess::endlessReplyIsAborted()
     QNetworkAccessManager manager;
     serviceRequest::get(manager, endpoint::checkClientQrCode, "?token=t");
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
-    ReplyEnvelope envelope;
     StdoutCapture out;
-    onlyReply(manager, [&](QNetworkReply *reply) {
-        error = reply->error();
-        envelope = ReplyEnvelope::take(reply, nullptr, ReplyEnvelope::Flag::Required);
-    });
+    const ReplyEnvelope envelope = takeOnlyReply(manager, &error);
     QCOMPARE(error, QNetworkReply::OperationCanceledError);
     QVERIFY(envelope.text.isEmpty());
 }
@@ -319,12 +324,8 @@ void TestServiceAccess::silentServiceEndsAsAFailedTransfer()
     else
         serviceRequest::get(manager, endpoint::checkClientQrCode, "?token=t");
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
-    ReplyEnvelope envelope;
     StdoutCapture out;
-    onlyReply(manager, [&](QNetworkReply *reply) {
-        error = reply->error();
-        envelope = ReplyEnvelope::take(reply, nullptr, ReplyEnvelope::Flag::Required);
-    });
+    const ReplyEnvelope envelope = takeOnlyReply(manager, &error);
     QCOMPARE(error, QNetworkReply::OperationCanceledError);
     QVERIFY(envelope.text.isEmpty());
     QVERIFY(!envelope.ok);

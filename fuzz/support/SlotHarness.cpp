@@ -1,0 +1,79 @@
+#include "fuzz/support/SlotHarness.h"
+
+#include "app/ProcessValues.h"
+
+#include <QApplication>
+#include <QNetworkReply>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstring>
+
+namespace {
+
+class BodyReply : public QNetworkReply
+{
+public:
+    explicit BodyReply(const QByteArray &body)
+        : m_body(body)
+    {
+        setOpenMode(QIODevice::ReadOnly);
+        setFinished(true);
+    }
+
+    void abort() override { }
+    qint64 bytesAvailable() const override
+    {
+        return m_body.size() - m_read + QNetworkReply::bytesAvailable();
+    }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 count = qMin(maxSize, qint64(m_body.size()) - m_read);
+        std::memcpy(data, m_body.constData() + m_read, size_t(count));
+        m_read += count;
+        return count;
+    }
+
+private:
+    QByteArray m_body;
+    qint64 m_read = 0;
+};
+
+} // namespace
+
+namespace slotHarness {
+
+void start()
+{
+    static QApplication *application = nullptr;
+    if (application)
+        return;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "fuzz";
+    static char *argv[] = { name, nullptr };
+    application = new QApplication(argc, argv);
+    // Port 9 (discard) on loopback: nothing listens, so requests a window sends fail at once.
+    serverBaseUrl = "http://127.0.0.1:9";
+    // Message boxes run their own event loop, in which this closes them again.
+    auto *closer = new QTimer(application);
+    QObject::connect(closer, &QTimer::timeout, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    closer->start(0);
+}
+
+QNetworkReply *replyWith(const QByteArray &body)
+{
+    return new BodyReply(body);
+}
+
+void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace slotHarness

@@ -1,0 +1,216 @@
+#include "app/ProcessValues.h"
+#include "login/QLoginDialog.h"
+#include "mainwindow/Veskar.h"
+#include "tests/login/ModalAnswerer.h"
+#include "tests/support/DevService.h"
+#include "tests/support/FrozenFolder.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const char machine[] = "0123456789ABCDEF0123456789ABCDEF";
+const QByteArray userIni = "[netbar]\ntoken=LEGACY-TOKEN\ntitle=Cafe\n";
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool write(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+// Reads the process's output into `seen` until `text` has appeared `times` times in all.
+bool waitForOutput(QProcess &process, QByteArray &seen, const QByteArray &text, int times = 1)
+{
+    QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired() && process.state() == QProcess::Running) {
+        process.waitForReadyRead(100);
+        seen += process.readAll();
+        if (seen.count(text) >= times)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// The client in a working directory it cannot write to, and on a disk that is full. Each case
+// ends with the window working, the operator told what could not be kept, and no file that
+// was there before damaged.
+class TestFileFaults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void clientRunsInAReadOnlyFolder();
+    void acceptedLoginIsStoredOnceTheFolderIsWritable();
+    void verificationGivesItsVerdictWithoutPhotoFiles_data();
+    void verificationGivesItsVerdictWithoutPhotoFiles();
+
+private:
+    QString path(const char *name) const { return dir->filePath(name); }
+    void loginUpToTheAcceptedReply(QLoginDialog &dialog);
+
+    DevService service;
+    std::unique_ptr<QTemporaryDir> dir;
+};
+
+void TestFileFaults::initTestCase()
+{
+    QVERIFY(service.start());
+}
+
+void TestFileFaults::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    QVERIFY(QDir::setCurrent(dir->path()));
+    QDir(dir->path()).mkpath("config");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(path("config")));
+    serverBaseUrl = service.baseUrl();
+    verificationBusy = false;
+}
+
+void TestFileFaults::cleanup()
+{
+    QDir::setCurrent(QDir::rootPath());
+    dir.reset();
+}
+
+void TestFileFaults::clientRunsInAReadOnlyFolder()
+{
+    QVERIFY(write(path("user.ini"), userIni));
+    QVERIFY(write(path("conf.ini"), "[service]\nbaseurl=" + service.baseUrl() + "\n"));
+    FrozenFolder frozen(dir->path());
+    if (!frozen.frozen())
+        QSKIP("the folder cannot be made read-only here");
+
+    QProcess client;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", path("config"));
+    client.setProcessEnvironment(env);
+    client.setWorkingDirectory(dir->path());
+    client.setProcessChannelMode(QProcess::MergedChannels);
+    client.start(VESKAR_BIN_DIR "/veskar", {});
+    QVERIFY(client.waitForStarted());
+    QByteArray seen;
+    // Shown, and answering the service on the first checks: nothing it cannot write stops it.
+    QVERIFY2(waitForOutput(client, seen, "encodedString=", 3), seen.constData());
+    QVERIFY(seen.contains("wzytj="));
+    QCOMPARE(client.state(), QProcess::Running);
+    client.kill();
+    client.waitForFinished(5000);
+    QCOMPARE(contents(path("user.ini")), userIni);
+    QVERIFY(!QFile::exists(path("log.txt")));
+}
+
+// The operator's steps up to the moment the service accepts the SMS code.
+void TestFileFaults::loginUpToTheAcceptedReply(QLoginDialog &dialog)
+{
+    const auto edit = [&](const char *name) { return dialog.findChild<QLineEdit *>(name); };
+    auto *captcha = dialog.findChild<QLabel *>("label_code_image");
+    QTRY_VERIFY_WITH_TIMEOUT(!captcha->pixmap(Qt::ReturnByValue).isNull(), 10000);
+    const QString answer = service.admin("GET", "/dev/captcha").toObject()["answer"].toString();
+    QTest::keyClicks(edit("lineEdit_account"), "demo");
+    QTest::keyClicks(edit("lineEdit_password"), "demo1234");
+    QTest::keyClicks(edit("lineEdit_image_code"), answer);
+    QTest::mouseClick(dialog.findChild<QPushButton *>("pushButton_getcode"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!service.lastSmsCode().isEmpty(), 10000);
+    QTest::keyClicks(edit("lineEdit_phone_code"), service.lastSmsCode());
+}
+
+void TestFileFaults::acceptedLoginIsStoredOnceTheFolderIsWritable()
+{
+    QVERIFY(write(path("user.ini"), "[netbar]\ntitle=Cafe\n"));
+    ModalAnswerer operatorAtDesk;
+    QLoginDialog dialog(machine, nullptr);
+    dialog.show();
+    loginUpToTheAcceptedReply(dialog);
+    auto *login = dialog.findChild<QPushButton *>("pushButton_login");
+
+    FrozenFolder frozen(dir->path());
+    if (!frozen.frozen())
+        QSKIP("the folder cannot be made read-only here");
+    QTest::mouseClick(login, Qt::LeftButton);
+    QStringList shown;
+    QTRY_VERIFY_WITH_TIMEOUT(!(shown += operatorAtDesk.take()).isEmpty(), 10000);
+    QCOMPARE(shown, QStringList { "登录信息保存失败，请检查工作目录权限" });
+    QCOMPARE(dialog.resultCode, 0);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(contents(path("user.ini")), QByteArray("[netbar]\ntitle=Cafe\n"));
+
+    // The operator fixes the folder and presses the button again: the login the service
+    // accepted is kept, without a new SMS code.
+    frozen.thaw();
+    QTest::mouseClick(login, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.resultCode, 200, 10000);
+    QVERIFY(operatorAtDesk.take().isEmpty());
+    QSettings user(path("user.ini"), QSettings::IniFormat);
+    QVERIFY(user.value("netbar/token").toString().startsWith("vskp1:"));
+}
+
+void TestFileFaults::verificationGivesItsVerdictWithoutPhotoFiles_data()
+{
+    QTest::addColumn<bool>("fullDisk");
+    QTest::newRow("read-only folder") << false;
+    QTest::newRow("full disk") << true;
+}
+
+void TestFileFaults::verificationGivesItsVerdictWithoutPhotoFiles()
+{
+    QFETCH(bool, fullDisk);
+    // Short live capture steps; the photos of a QR customer come from the service.
+    QVERIFY(write(path("conf.ini"), "[livesim]\ninterval=100\n"));
+    netbarToken = service.activeToken(machine);
+    QVERIFY(service.admin("POST", "/dev/points", "account=demo&points=100").isObject());
+    QVERIFY(service.admin("POST", "/dev/qrcustomer",
+                          "name=%E8%B5%B5%E5%85%AD&idcard=11010519491231002X")
+                    .toObject()["ok"].toBool());
+    std::unique_ptr<FrozenFolder> frozen;
+    if (fullDisk) {
+        // Every write to these names fails as on a full disk.
+        for (const char *photo : { "zp1.jpg", "zp2.jpg", "log.txt" })
+            QVERIFY(QFile::link("/dev/full", path(photo)));
+    } else {
+        frozen = std::make_unique<FrozenFolder>(dir->path());
+        if (!frozen->frozen())
+            QSKIP("the folder cannot be made read-only here");
+    }
+
+    ModalAnswerer operatorAtDesk;
+    Veskar window(machine, nullptr);
+    window.show();
+    window.check_client();
+    auto *result = window.findChild<QLabel *>("label_result");
+    QTRY_COMPARE_WITH_TIMEOUT(result->text(), QString("认证通过"), 20000);
+    QVERIFY(!verificationBusy);
+    QVERIFY(operatorAtDesk.take().isEmpty());
+    QVERIFY(!QFileInfo(path("zp2.jpg")).isFile());
+
+    window.check_client();
+    QTRY_COMPARE_WITH_TIMEOUT(window.findChild<QLabel *>("label_money")->text(), QString("99"),
+                              10000);
+}
+
+QTEST_MAIN(TestFileFaults)
+#include "tst_filefaults.moc"
