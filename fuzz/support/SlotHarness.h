@@ -20,12 +20,17 @@ QNetworkReply *replyWith(const QByteArray &body);
 // Runs what the slot left for later (the reply's deletion among it).
 void settle();
 
+// Hands `window`'s reply slot a reply of `body`, then settles.
+template <typename Window> void feed(Window &window, const QByteArray &body)
+{
+    window.oneProcessFinished(replyWith(body));
+    settle();
+}
+
 // Hands `window`'s reply slot a reply of the fuzzer's bytes, then settles.
 template <typename Window> void feed(Window &window, const uint8_t *data, size_t size)
 {
-    window.oneProcessFinished(
-        replyWith(QByteArray(reinterpret_cast<const char *>(data), int(size))));
-    settle();
+    feed(window, QByteArray(reinterpret_cast<const char *>(data), int(size)));
 }
 
 } // namespace slotHarness
