@@ -1,6 +1,6 @@
 // The account-opening QR text as the main window takes it: each input is the "data" text of a
 // well-formed "/getclientqrcode" reply. A text of the right shape gives the account and is
-// rendered on the QR thread; the picture is delivered to the window, whose label keeps its size.
+// rendered on the QR thread; the window's label shows a picture of its size less the border.
 #include "app/ProcessValues.h"
 #include "fuzz/support/DataReply.h"
 #include "fuzz/support/SlotHarness.h"
@@ -8,7 +8,6 @@
 #include "mainwindow/Veskar.h"
 #include "service/Endpoints.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 
 #include <cstddef>
@@ -26,7 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray before = netbarAccount;
 
     slotHarness::feed(*window, slotHarness::bodyWithData(endpoint::getClientQrCode, data, size));
-    QCoreApplication::sendPostedEvents(window, QEvent::MetaCall); // the picture, if one came
 
     if (netbarAccount != (account ? account->toLocal8Bit() : before))
         __builtin_trap();

@@ -17,7 +17,7 @@ namespace slotHarness {
 void start();
 // A finished reply whose body is `body`, as a window's manager would hand it to its slot.
 QNetworkReply *replyWith(const QByteArray &body);
-// Runs what the slot left for later (the reply's deletion among it).
+// Runs what the slot left for later: queued calls, and the reply's deletion.
 void settle();
 
 // Hands `window`'s reply slot a reply of `body`, then settles.
