@@ -1,12 +1,9 @@
 // Idle processor use of the client: the main window shown on a private Xvfb, its polling
 // threads running against a development service, nobody at the desk. Prints the median of
 // ten-second windows and the whole run's mean, as a share of one core.
-#include "bench/support/ClientRunFolder.h"
-#include "bench/support/MapWatcher.h"
+#include "bench/support/BenchDesk.h"
 #include "bench/support/Median.h"
 #include "bench/support/ProcessProbe.h"
-#include "tests/support/DevService.h"
-#include "tests/support/VirtualDesk.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -38,17 +35,11 @@ int main(int argc, char *argv[])
     parser.addOption(seconds);
     parser.process(app);
 
-    VirtualDesk desk;
-    MapWatcher maps;
-    DevService service;
-    ClientRunFolder folder;
-    if (!desk.start() || !maps.watch(desk.display()) || !service.start()
-        || !folder.prepare(service)) {
-        std::fprintf(stderr, "cannot start Xvfb, the development service or the run folder\n");
+    BenchDesk desk;
+    if (!desk.start())
         return 1;
-    }
-    auto client = folder.start(desk.environment(folder.environment()));
-    if (!maps.waitForMap(30000)) {
+    auto client = desk.startClient();
+    if (!desk.maps().waitForMap(30000)) {
         std::fprintf(stderr, "the client showed no window\n");
         return 1;
     }
@@ -63,7 +54,7 @@ int main(int argc, char *argv[])
     const int count = qMax(1, parser.value(seconds).toInt() / windowSeconds);
     for (int i = 0; i < count; ++i) {
         QThread::sleep(windowSeconds);
-        service.output(); // keeps the service's output pipe drained
+        desk.service().output(); // keeps the service's output pipe drained
         const qint64 cpu = probe.cpuNanoseconds(), wall = clock.nsecsElapsed();
         if (client->state() != QProcess::Running || cpu < 0) {
             std::fprintf(stderr, "the client ended during the run\n");

@@ -16,9 +16,13 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSettings>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -91,14 +95,30 @@ int main(int argc, char *argv[])
         return 1;
     }
     QDir::setCurrent(folder.path());
+    // Quick live capture steps, so each QR customer's verification takes a moment only.
+    QSettings(QStringLiteral("conf.ini"), QSettings::IniFormat)
+        .setValue(QStringLiteral("livesim/interval"), 20);
     loadServiceSettings();
     if (loadSettings() < 0) {
         std::fprintf(stderr, "the run folder holds no token\n");
         return 1;
     }
 
+    const qint64 startPoints = 1000000;
+    service.admin("POST", "/dev/points", "account=demo&points=" + QByteArray::number(startPoints));
     Veskar window(machineCode, nullptr);
     window.show();
+    // Nobody is at the desk: a message box would hold the run, so it is answered and counted.
+    int boxes = 0;
+    QTimer operatorAtDesk;
+    QObject::connect(&operatorAtDesk, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            std::fprintf(stderr, "message box: %s\n", qUtf8Printable(box->text()));
+            ++boxes;
+            box->accept();
+        }
+    });
+    operatorAtDesk.start(100);
     QNetworkAccessManager admin;
     QCheckThread checkThread { std::chrono::milliseconds(parser.value(intervalOption).toInt()) };
     QObject::connect(&checkThread, &QCheckThread::CheckClient, &window, &Veskar::check_client);
@@ -134,6 +154,10 @@ int main(int argc, char *argv[])
         "from cycle %d to %d: resident %+lld kB (limit %lld), descriptors %+d, threads %+d\n",
         first.cycle, last.cycle, memory, memoryGrowthLimitKb, last.descriptors - first.descriptors,
         last.threads - first.threads);
+    const qint64 points
+        = window.findChild<QLabel *>(QStringLiteral("label_money"))->text().toLongLong();
+    std::fprintf(
+        stderr, "verifications passed: %lld, message boxes: %d\n", startPoints - points, boxes);
     const bool grew = memory >= memoryGrowthLimitKb || last.descriptors > first.descriptors
         || last.threads > first.threads;
     std::fprintf(stderr, "%s\n", grew ? "GROWTH" : "no growth");

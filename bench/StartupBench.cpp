@@ -2,11 +2,8 @@
 // starts the program on a private Xvfb and stops the clock when its first window is mapped.
 // The client starts with a stored token and a development service, so its main window is the
 // first window it shows.
-#include "bench/support/ClientRunFolder.h"
-#include "bench/support/MapWatcher.h"
+#include "bench/support/BenchDesk.h"
 #include "bench/support/Median.h"
-#include "tests/support/DevService.h"
-#include "tests/support/VirtualDesk.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -18,14 +15,13 @@
 namespace {
 
 // Milliseconds from starting the program to its first mapped window; -1 when none shows.
-double timeToWindow(const VirtualDesk &desk, MapWatcher &maps, const ClientRunFolder &folder,
-    const QString &program)
+double timeToWindow(BenchDesk &desk, const QString &program)
 {
-    maps.forgetMaps();
+    desk.maps().forgetMaps();
     QElapsedTimer clock;
     clock.start();
-    auto process = folder.start(desk.environment(folder.environment()), program);
-    const bool mapped = maps.waitForMap(30000);
+    auto process = desk.startClient(program);
+    const bool mapped = desk.maps().waitForMap(30000);
     const double elapsed = clock.nsecsElapsed() / 1e6;
     process->kill();
     process->waitForFinished(5000);
@@ -44,22 +40,16 @@ int main(int argc, char *argv[])
     parser.addOption(runs);
     parser.process(app);
 
-    VirtualDesk desk;
-    MapWatcher maps;
-    DevService service;
-    ClientRunFolder folder;
-    if (!desk.start() || !maps.watch(desk.display()) || !service.start()
-        || !folder.prepare(service)) {
-        std::fprintf(stderr, "cannot start Xvfb, the development service or the run folder\n");
+    BenchDesk desk;
+    if (!desk.start())
         return 1;
-    }
     const QString bare = QCoreApplication::applicationDirPath() + "/veskar-bench-barewindow";
     QVector<double> bareTimes, clientTimes;
     // Alternating runs share whatever the machine does meanwhile; the first pair warms caches.
     for (int run = 0; run <= parser.value(runs).toInt(); ++run) {
-        const double bareMs = timeToWindow(desk, maps, folder, bare);
-        const double clientMs = timeToWindow(desk, maps, folder, QString());
-        service.output(); // keeps the service's output pipe drained
+        const double bareMs = timeToWindow(desk, bare);
+        const double clientMs = timeToWindow(desk, QString());
+        desk.service().output(); // keeps the service's output pipe drained
         if (bareMs < 0 || clientMs < 0) {
             std::fprintf(stderr, "a program showed no window within 30 s\n");
             return 1;

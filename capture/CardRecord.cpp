@@ -27,15 +27,16 @@ CardRecord cardRecordFrom(const CardTextBuffers &texts)
         textOf(texts.expireStart), textOf(texts.expireEnd), QString() };
 }
 
+// The buffers hold GBK; the lines go out as text in the locale's encoding, so a console reads them.
 void writeCardTextLines(const CardTextBuffers &texts)
 {
-    consoleLine("Name=", bytesOf(texts.name));
-    consoleLine("Gender=", bytesOf(texts.gender));
-    consoleLine("Folk=", bytesOf(texts.folk));
-    consoleLine("BirthDay=", bytesOf(texts.birthDay));
-    consoleLine("Code=", bytesOf(texts.code));
-    consoleLine("Address=", bytesOf(texts.address));
-    consoleLine("Agency=", bytesOf(texts.agency));
-    consoleLine("ExpireStart=", bytesOf(texts.expireStart));
-    consoleLine("ExpireEnd=", bytesOf(texts.expireEnd));
+    consoleLine("Name=", textOf(texts.name));
+    consoleLine("Gender=", textOf(texts.gender));
+    consoleLine("Folk=", textOf(texts.folk));
+    consoleLine("BirthDay=", textOf(texts.birthDay));
+    consoleLine("Code=", textOf(texts.code));
+    consoleLine("Address=", textOf(texts.address));
+    consoleLine("Agency=", textOf(texts.agency));
+    consoleLine("ExpireStart=", textOf(texts.expireStart));
+    consoleLine("ExpireEnd=", textOf(texts.expireEnd));
 }

@@ -307,6 +307,9 @@ void Veskar::runVerification(int type, const std::function<bool()> &fill)
     if (verificationBusy)
         return;
     verificationBusy = true;
+    // A new customer ends the previous one's clearing timer: left running, it would clear this
+    // customer's panel, a red verdict included, while it is still meant to show.
+    stopPanelTimer();
     clearIdentityPanel();
     if (fill() && verifyIdentity(type, &currentName) == -1)
         clearIdentityPanel();
@@ -459,8 +462,16 @@ void Veskar::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() != panelTimerId)
         return;
-    killTimer(panelTimerId);
+    stopPanelTimer();
     clearIdentityPanel();
+}
+
+void Veskar::stopPanelTimer()
+{
+    if (panelTimerId == 0)
+        return;
+    killTimer(panelTimerId);
+    panelTimerId = 0;
 }
 
 void Veskar::mousePressEvent(QMouseEvent *event)

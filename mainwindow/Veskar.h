@@ -63,6 +63,7 @@ private:
     void handleClientInfoReply(const ReplyEnvelope &reply);
     void showQrCodeWaiting();
     void clearIdentityPanel();
+    void stopPanelTimer();
     // The bracket every entry point runs a verification in: dropped while one runs, panel cleared
     // before and after an aborted flow. `fill` sets the record members the entry point owns and
     // returns false to give up before the flow starts.
@@ -102,7 +103,7 @@ private:
         bool card = false;
         bool live = false;
     } writtenPhotos;
-    int panelTimerId = 0;
+    int panelTimerId = 0; // the 30-second panel timer while it is pending, else 0
     std::unique_ptr<Ui::VeskarClass> ui;
     int lastF5Stamp = 0; // second of the last accepted F5
     char machineCode[260] = {};

@@ -7,8 +7,9 @@
 // Pictures that arrive from outside (the service's captcha and customer photos; the photos the
 // development service receives). A small file can declare an enormous picture, whose decoding
 // takes gigabytes and seconds, so the size is read from the file's header first: a picture
-// that declares no size or more than maxSide pixels in either direction does not load, and only
-// PNG, JPEG and BMP are taken, the formats whose header states the size that is decoded.
+// that declares no size or more than maxSide pixels in either direction does not load, nor does
+// one of a format whose header may understate what it decodes to (only PNG, JPEG and BMP load),
+// nor a PNG with a chunk that runs past the end of the file.
 class PictureLoader
 {
 public:

@@ -128,9 +128,10 @@ void CameraWorker::report(int status, const QByteArray &jpeg)
 
 void CameraWorker::publish(cv::Mat &frame)
 {
-    QImage image(frame.cols, frame.rows, QImage::Format_RGB888);
-    cv::Mat rgb(frame.rows, frame.cols, CV_8UC3, image.bits(), size_t(image.bytesPerLine()));
-    cv::cvtColor(frame, rgb, cv::COLOR_BGR2RGB);
+    // RGB32 is the format the painter scales fastest; the conversion stays on this thread.
+    QImage image(frame.cols, frame.rows, QImage::Format_RGB32);
+    cv::Mat bgra(frame.rows, frame.cols, CV_8UC4, image.bits(), size_t(image.bytesPerLine()));
+    cv::cvtColor(frame, bgra, cv::COLOR_BGR2BGRA);
     if (m_frames->put(image))
         emit frameAvailable();
 }

@@ -24,19 +24,26 @@ private:
     QString keyFolder() const { return m_dir->filePath("config/veskar"); }
     QString keyFile() const { return keyFolder() + "/secret.key"; }
 
+    QTemporaryDir m_base;
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
 void TestTokenKeyCheck::initTestCase()
 {
-    // File modes do not stop root: play an operator account, as at a café's desk.
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-        QSKIP("cannot leave the root account");
+    QVERIFY(m_base.isValid());
+    // File modes do not stop root: play an operator account, as at a café's desk, in a folder
+    // made over to it (TMPDIR may be closed to others).
+    if (geteuid() == 0) {
+        const QByteArray base = QFile::encodeName(m_base.path());
+        if (chown(base.constData(), 65534, 65534) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+            QSKIP("cannot leave the root account");
+    }
+    qputenv("TMPDIR", QFile::encodeName(m_base.path())); // also for the captured output
 }
 
 void TestTokenKeyCheck::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
+    m_dir = std::make_unique<QTemporaryDir>(m_base.filePath("case-XXXXXX"));
     QVERIFY(m_dir->isValid());
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir->filePath("config")));
 }

@@ -8,27 +8,21 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTextCodec>
 #include <QtTest>
 
 namespace {
 
 const QString simLibrary = VESKAR_BIN_DIR "/libsdtapi.so";
 
-QByteArray gbk(const QString &text)
-{
-    return QTextCodec::codecForName("GBK")->fromUnicode(text);
-}
-
 const QStringList textLabels = {"Name=", "Gender=", "Folk=", "BirthDay=", "Code=", "Address=",
                                 "Agency=", "ExpireStart=", "ExpireEnd="};
 
-// The lines of a good read: the four results, then each text in GBK after its label.
+// The lines of a good read: the four results, then each text after its label.
 QList<QByteArray> readLines(const QStringList &texts)
 {
     QList<QByteArray> lines = {"closeComm=1", "commState=1", "readerRet=1", "infoRet=1"};
     for (int i = 0; i < 9; ++i)
-        lines.append(textLabels.at(i).toLatin1() + gbk(texts.at(i)));
+        lines.append(textLabels.at(i).toLatin1() + texts.at(i).toLocal8Bit());
     return lines;
 }
 

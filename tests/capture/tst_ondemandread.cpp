@@ -8,7 +8,6 @@
 #include <QKeyEvent>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTextCodec>
 #include <QtTest>
 
 namespace {
@@ -43,7 +42,7 @@ QList<qint64> stamps(const QList<QByteArray> &lines)
 
 const QList<QByteArray> fullRead = {
     stampLabel, "F5", "commState=1", "readerRet=1", "infoRet=1",
-    "Name=" + QTextCodec::codecForName("GBK")->fromUnicode("张三"),
+    QString("Name=张三").toLocal8Bit(),
     "update_info: name=张三 id=11010519900307123X", "closeComm=1"};
 
 void setReaderConnected(bool connected)

@@ -42,9 +42,9 @@ const Step steps[] = {
                 && verdictIs(w, OperatorWalk::Verdict::Passed, "card-passed", "live-capture")
                 && w.removeCard();
      }},
-    {"enter 李四 by hand",
+    {"enter Li Si by hand",
      [](OperatorWalk &w) {
-         return w.typeManualEntry("李四", "440105198001010012")
+         return w.typeManualEntry("Li Si", "440105198001010012")
                 && verdictIs(w, OperatorWalk::Verdict::Passed, "manual-passed");
      }},
     {"let 王五 open an account from the QR code on a phone",

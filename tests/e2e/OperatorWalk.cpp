@@ -70,6 +70,7 @@ OperatorWalk::OperatorWalk(const XDisplay &x, DevService &service, const QString
 bool OperatorWalk::fail(const QString &why)
 {
     m_failure = why;
+    m_x.screenshot(m_shots + "/failure.png"); // what the screen showed then
     return false;
 }
 

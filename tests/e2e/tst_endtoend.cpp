@@ -164,11 +164,13 @@ void TestEndToEnd::cardPassesTheLiveCapture()
 
 void TestEndToEnd::manualEntry()
 {
-    QVERIFY2(m_walk->typeManualEntry("李四", "440105198001010012"), qPrintable(m_walk->failure()));
+    QVERIFY2(m_walk->typeManualEntry("Li Si", "440105198001010012"), qPrintable(m_walk->failure()));
     QCOMPARE(m_walk->verdictAfterLiveCapture("manual-passed"), Verdict::Passed);
     const QJsonArray sent = m_walk->requestsTo("/checkwithhandle");
     QCOMPARE(sent.size(), 1);
-    QVERIFY(sent[0].toObject()["body"].toString().contains("440105198001010012"));
+    const QString body = sent[0].toObject()["body"].toString();
+    QVERIFY2(body.contains("name=Li%20Si") && body.contains("id=440105198001010012"),
+             qPrintable(body));
 }
 
 // A customer who opened an account on a phone reaches the client with its next check.

@@ -1,5 +1,5 @@
 #include "tests/support/DevService.h"
-#include "tests/support/VirtualDesk.h"
+#include "tests/support/XDisplay.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -25,14 +25,14 @@ private:
     static bool waitForOutput(QProcess &process, QByteArray &seen, const QByteArray &text);
 
     DevService service;
-    VirtualDesk desk;
+    XDisplay desk;
     QTemporaryDir dir;
 };
 
 void TestDeviceFaults::initTestCase()
 {
-    if (!desk.start())
-        QSKIP("Xvfb and xdotool are needed to close the window as an operator does");
+    if (!XDisplay::toolsPresent() || !desk.start())
+        QSKIP("Xvfb, xdotool and import are needed to close the window as an operator does");
     QVERIFY(service.start());
     QDir(dir.path()).mkpath("tmp");
     QDir(dir.path()).mkpath("config");
@@ -82,10 +82,10 @@ void TestDeviceFaults::hungReaderNeitherFreezesNorOutlivesTheWindow()
     QVERIFY2(waitForOutput(*client, seen, "authenticate blocks"), seen.constData());
     // The window goes on answering the service while the reader thread hangs.
     QVERIFY2(waitForOutput(*client, seen, "encodedString="), seen.constData());
-    const QString window = desk.findWindow("^Veskar$");
+    const QString window = desk.waitForWindow("^Veskar$");
     QVERIFY2(!window.isEmpty(), "no window titled Veskar");
 
-    desk.click(window, 779, 19); // the close button in the header
+    desk.click(window, QPoint(779, 19)); // the close button in the header
     QVERIFY2(client->waitForFinished(15000), "the closed client kept running");
     QCOMPARE(client->exitStatus(), QProcess::NormalExit);
     QCOMPARE(client->exitCode(), 0);

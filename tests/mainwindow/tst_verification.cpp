@@ -75,6 +75,7 @@ private slots:
     void cardOnTheReaderIsVerifiedAndHandedOff();
     void cardReadPassesAndThePanelClearsLater();
     void failingVerdictStaysRedWithoutHandoff();
+    void nextCustomerEndsTheClearingTimer();
     void passIsHandedToTheAgent_data();
     void passIsHandedToTheAgent();
     void alternativeCaptureSendsNoCardPhoto();
@@ -291,6 +292,25 @@ void TestVerification::failingVerdictStaysRedWithoutHandoff()
     QCOMPARE(panelTimer(), 0);
     QTest::qWait(200);
     QVERIFY(agent->records().isEmpty());
+}
+
+// The clearing timer of a pass belongs to that customer: the next verification ends it, so it
+// neither empties the next customer's panel while it runs nor the red verdict it leaves.
+void TestVerification::nextCustomerEndsTheClearingTimer()
+{
+    openWindow();
+    readCard("张三", "123456789012345677");
+    QCOMPARE(label("label_result")->text(), passed);
+    const int firstTimer = panelTimer();
+    QVERIFY(firstTimer != 0);
+
+    readCard("张不通过", "123456789012345677");
+    QCOMPARE(label("label_result")->text(), notPassed);
+    QCOMPARE(panelTimer(), 0);
+    QTimerEvent late(firstTimer);
+    QApplication::sendEvent(window.get(), &late);
+    QCOMPARE(label("label_result")->text(), notPassed);
+    QCOMPARE(label("label_name")->text(), QString("张不通过"));
 }
 
 void TestVerification::passIsHandedToTheAgent_data()

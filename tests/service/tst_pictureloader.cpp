@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QTest>
+#include <QtEndian>
 
 namespace {
 
@@ -14,6 +15,16 @@ QByteArray pictureFile(const QSize &size, const char *format)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format);
     return file;
+}
+
+// `png` with a text chunk before its IEND that declares far more data than follows it.
+QByteArray withOverlongChunk(const QByteArray &png)
+{
+    const int iendSize = 12;
+    QByteArray chunk(4, '\0');
+    qToBigEndian<quint32>(0x70000000, chunk.data());
+    chunk += "tEXtComment";
+    return png.left(png.size() - iendSize) + chunk + png.right(iendSize);
 }
 
 } // namespace
@@ -37,19 +48,21 @@ void TestPictureLoader::boundBeforeDecoding_data()
     QTest::newRow("PNG at the bound") << pictureFile(QSize(side, 2), "PNG") << true;
     QTest::newRow("PNG one wider") << pictureFile(QSize(side + 1, 2), "PNG") << false;
     QTest::newRow("BMP one taller") << pictureFile(QSize(2, side + 1), "BMP") << false;
-    // Found by the fuzzer: a GIF whose frame is far larger than the screen its header declares.
-    QTest::newRow("GIF frame beyond its screen")
-        << QByteArray::fromBase64("R0lGODlhBitJRjg1ACwAAAAAKgAtAAAAADU7") << false;
-    QTest::newRow("GIF") << pictureFile(QSize(64, 80), "GIF") << false;
+    // Its frame may be larger than the size its header states.
+    QTest::newRow("GIF") << pictureFile(QSize(8, 8), "GIF") << false;
     QTest::newRow("not a picture") << QByteArray("just some text") << false;
     QTest::newRow("empty") << QByteArray() << false;
     QTest::newRow("header only") << pictureFile(QSize(64, 80), "PNG").left(40) << false;
+    // Found by the fuzzer: libpng reserved the declared 1.75 GB before it found the file short.
+    QTest::newRow("PNG chunk longer than the file")
+        << withOverlongChunk(pictureFile(QSize(64, 80), "PNG")) << false;
 }
 
 void TestPictureLoader::boundBeforeDecoding()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, loads);
+    QCOMPARE(PictureLoader::isWithinBound(bytes), loads);
     QCOMPARE(!PictureLoader::load(bytes).isNull(), loads);
 }
 

@@ -40,7 +40,9 @@ public:
     QString findWindow(const QString &title) const; // at once; empty when none
     QRect windowRect(const QString &window) const; // on the screen
 
-    // Input goes where the pointer is, as on a desk without a window manager.
+    // Input goes where the pointer is, as on a desk without a window manager. xdotool types a
+    // character the keyboard map lacks (Chinese) by remapping a key for a moment, which a slow
+    // client can miss: type what the keyboard has.
     void click(const QString &window, QPoint at) const;
     void clickAndType(const QString &window, QPoint at, const QString &text) const;
     void key(const QString &keys) const;

@@ -23,6 +23,8 @@ private slots:
     void enterInTheNumberFieldSubmits();
     void everyWayOutRejects_data();
     void everyWayOutRejects();
+    void pictureButtonsShowTheirWholePicture_data();
+    void pictureButtonsShowTheirWholePicture();
 
 private:
     QLineEdit *edit(const char *name) const { return dialog->findChild<QLineEdit *>(name); }
@@ -129,6 +131,38 @@ void TestHandleDialog::everyWayOutRejects()
         QTest::mouseClick(this->button(button.toLatin1()), Qt::LeftButton);
     QVERIFY(!dialog->isVisible());
     QCOMPARE(dialog->result(), int(QDialog::Rejected));
+}
+
+void TestHandleDialog::pictureButtonsShowTheirWholePicture_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("picture");
+    QTest::newRow("confirm, the default button") << "pushButton" << "sure.png";
+    QTest::newRow("cancel") << "pushButton_3" << "cancel.png";
+    QTest::newRow("close") << "pushButton_closel" << "close_red.png";
+}
+
+// The buttons are their pictures: a frame of the platform's button style drawn around one, or
+// the picture shifted inside it, cuts off its rounded edge.
+void TestHandleDialog::pictureButtonsShowTheirWholePicture()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, picture);
+    const QImage expected = QImage(":/client_images/images/" + picture).convertToFormat(QImage::Format_ARGB32);
+    const QImage shown = this->button(button.toLatin1())->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(shown.size(), expected.size());
+    int differing = 0;
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            const QRgb want = expected.pixel(x, y);
+            const QRgb got = shown.pixel(x, y);
+            // Opaque picture pixels only: the corners show what lies behind the button.
+            if (qAlpha(want) == 255 && (qAbs(qRed(want) - qRed(got)) > 8 || qAbs(qGreen(want) - qGreen(got)) > 8
+                                        || qAbs(qBlue(want) - qBlue(got)) > 8))
+                ++differing;
+        }
+    }
+    QVERIFY2(differing == 0, qPrintable(QString("%1 pixels differ from %2").arg(differing).arg(picture)));
 }
 
 QTEST_MAIN(TestHandleDialog)
