@@ -79,6 +79,9 @@ QNetworkReply *replyWith(const QByteArray &body)
 
 void settle()
 {
+    // Queued calls first (a rendered QR picture on its way to set_qr_image): left undelivered,
+    // they would pile up for the whole run. Deletions are sent only when asked for by name.
+    QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
