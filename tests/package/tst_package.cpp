@@ -67,6 +67,7 @@ void TestPackage::holdsTheInstalledLayout_data()
     QTest::newRow("launcher") << "bin/veskar" << "";
     QTest::newRow("client") << "lib/veskar/veskar" << "veskar";
     QTest::newRow("hardware helper") << "lib/veskar/veskar-hwid" << "veskar-hwid";
+    QTest::newRow("camera module") << "lib/veskar/libveskar-camera.so" << "libveskar-camera.so";
     QTest::newRow("reader simulator") << "lib/veskar/libsdtapi.so" << "libsdtapi.so";
     QTest::newRow("development service") << "bin/veskar-devservice" << "veskar-devservice";
     QTest::newRow("billing agent") << "bin/veskar-agent" << "veskar-agent";
