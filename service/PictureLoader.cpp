@@ -2,7 +2,6 @@
 
 #include <QBuffer>
 #include <QImageReader>
-#include <QtEndian>
 
 namespace {
 
@@ -10,34 +9,35 @@ namespace {
 // be larger than the screen its header declares.
 const QByteArrayList boundedFormats { "png", "jpeg", "bmp" };
 
-bool isSane(QImageReader &reader)
+quint32 bigEndian32(const char *bytes)
 {
-    const QSize size = reader.size();
-    return boundedFormats.contains(reader.format()) && size.isValid() && !size.isEmpty()
-        && size.width() <= PictureLoader::maxSide && size.height() <= PictureLoader::maxSide;
+    const auto *u = reinterpret_cast<const uchar *>(bytes);
+    return quint32(u[0]) << 24 | quint32(u[1]) << 16 | quint32(u[2]) << 8 | quint32(u[3]);
 }
 
-// libpng reserves what a chunk declares (up to 2 GB) before it finds the file shorter, so every
-// chunk must lie within the file, up to the IEND without which no PNG loads.
+// libpng sets aside what a chunk declares before reading it, so one small file that declares a
+// chunk of gigabytes takes gigabytes: every chunk must lie inside the file, up to IEND.
 bool pngChunksFit(const QByteArray &bytes)
 {
-    const int signatureSize = 8;
-    const int chunkFrame = 12; // length, type and CRC around the data
-    for (qint64 at = signatureSize; at + 8 <= bytes.size();) {
-        const auto *chunk = reinterpret_cast<const uchar *>(bytes.constData() + at);
-        const qint64 next = at + chunkFrame + qFromBigEndian<quint32>(chunk);
-        if (next > bytes.size())
+    const int signature = 8;
+    const int framing = 12; // length, type and CRC around each chunk's data
+    for (qint64 at = signature; at + framing <= bytes.size();) {
+        const qint64 length = bigEndian32(bytes.constData() + at);
+        if (length > bytes.size() - at - framing)
             return false;
         if (bytes.mid(int(at) + 4, 4) == "IEND")
             return true;
-        at = next;
+        at += framing + length;
     }
     return false;
 }
 
-bool headerWithinBound(QImageReader &reader, const QByteArray &bytes)
+bool isSane(QImageReader &reader, const QByteArray &bytes)
 {
-    return isSane(reader) && (reader.format() != "png" || pngChunksFit(bytes));
+    const QSize size = reader.size();
+    return boundedFormats.contains(reader.format()) && size.isValid() && !size.isEmpty()
+        && size.width() <= PictureLoader::maxSide && size.height() <= PictureLoader::maxSide
+        && (reader.format() != "png" || pngChunksFit(bytes));
 }
 
 } // namespace
@@ -48,7 +48,7 @@ bool PictureLoader::isWithinBound(const QByteArray &bytes)
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    return headerWithinBound(reader, bytes);
+    return isSane(reader, bytes);
 }
 
 QImage PictureLoader::load(const QByteArray &bytes)
@@ -57,7 +57,7 @@ QImage PictureLoader::load(const QByteArray &bytes)
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    if (!headerWithinBound(reader, bytes))
+    if (!isSane(reader, bytes))
         return {};
     return reader.read();
 }

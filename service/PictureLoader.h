@@ -9,7 +9,7 @@
 // takes gigabytes and seconds, so the size is read from the file's header first: a picture
 // that declares no size or more than maxSide pixels in either direction does not load, nor does
 // one of a format whose header may understate what it decodes to (only PNG, JPEG and BMP load),
-// nor a PNG with a chunk that runs past the end of the file.
+// nor a PNG with a chunk that does not fit in the file.
 class PictureLoader
 {
 public:

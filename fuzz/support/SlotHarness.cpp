@@ -3,7 +3,9 @@
 #include "app/ProcessValues.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QNetworkReply>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 
@@ -51,6 +53,10 @@ void start()
     if (application)
         return;
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // What a window writes (user.ini, the token key) goes to a folder of the run's own.
+    static QTemporaryDir folder;
+    qputenv("XDG_CONFIG_HOME", folder.filePath("config").toLocal8Bit());
+    QDir::setCurrent(folder.path());
     static int argc = 1;
     static char name[] = "fuzz";
     static char *argv[] = { name, nullptr };
@@ -73,6 +79,9 @@ QNetworkReply *replyWith(const QByteArray &body)
 
 void settle()
 {
+    // Queued calls first (a rendered QR picture on its way to set_qr_image): left undelivered,
+    // they would pile up for the whole run. Deletions are sent only when asked for by name.
+    QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

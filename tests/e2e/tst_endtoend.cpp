@@ -233,8 +233,6 @@ void TestEndToEnd::closingTheWindowEndsTheClient()
 // is handed to it.
 void TestEndToEnd::storedLoginHandsPassesToTheAgent()
 {
-    if (!QFile::exists(VESKAR_BIN_DIR "/veskar-agent"))
-        QSKIP("veskar-agent is not built");
     m_agent = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("TMPDIR", m_run.filePath("tmp"));

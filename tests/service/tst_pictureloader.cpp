@@ -2,7 +2,6 @@
 
 #include <QBuffer>
 #include <QTest>
-#include <QtEndian>
 
 namespace {
 
@@ -17,14 +16,12 @@ QByteArray pictureFile(const QSize &size, const char *format)
     return file;
 }
 
-// `png` with a text chunk before its IEND that declares far more data than follows it.
-QByteArray withOverlongChunk(const QByteArray &png)
+// A PNG with a text chunk after its picture that declares far more bytes than follow.
+QByteArray pngWithOverlongChunk()
 {
-    const int iendSize = 12;
-    QByteArray chunk(4, '\0');
-    qToBigEndian<quint32>(0x70000000, chunk.data());
-    chunk += "tEXtComment";
-    return png.left(png.size() - iendSize) + chunk + png.right(iendSize);
+    QByteArray png = pictureFile(QSize(6, 4), "PNG");
+    png.insert(png.size() - 12, QByteArray::fromHex("7a000000") + "tEXt" + "key\0value");
+    return png;
 }
 
 } // namespace
@@ -53,15 +50,14 @@ void TestPictureLoader::boundBeforeDecoding_data()
     QTest::newRow("not a picture") << QByteArray("just some text") << false;
     QTest::newRow("empty") << QByteArray() << false;
     QTest::newRow("header only") << pictureFile(QSize(64, 80), "PNG").left(40) << false;
-    // Found by the fuzzer: libpng reserved the declared 1.75 GB before it found the file short.
-    QTest::newRow("PNG chunk longer than the file")
-        << withOverlongChunk(pictureFile(QSize(64, 80), "PNG")) << false;
+    QTest::newRow("PNG chunk longer than the file") << pngWithOverlongChunk() << false;
 }
 
 void TestPictureLoader::boundBeforeDecoding()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, loads);
+    // The header check alone (the development service's) says the same, without decoding.
     QCOMPARE(PictureLoader::isWithinBound(bytes), loads);
     QCOMPARE(!PictureLoader::load(bytes).isNull(), loads);
 }

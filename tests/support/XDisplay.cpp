@@ -6,7 +6,6 @@
 #include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QThread>
 
 namespace {
@@ -62,19 +61,19 @@ QProcessEnvironment XDisplay::environment(QProcessEnvironment base) const
     return base;
 }
 
-QString XDisplay::run(const QString &program, const QStringList &arguments) const
+QByteArray XDisplay::run(const QString &program, const QStringList &arguments) const
 {
     QProcess tool;
     tool.setProcessEnvironment(environment(QProcessEnvironment::systemEnvironment()));
     tool.start(program, arguments);
     if (!tool.waitForFinished(toolTimeoutMs))
         tool.kill();
-    return QString::fromLocal8Bit(tool.readAllStandardOutput());
+    return tool.readAllStandardOutput();
 }
 
 QString XDisplay::xdotool(const QStringList &arguments) const
 {
-    return run(QStringLiteral("xdotool"), arguments);
+    return QString::fromLocal8Bit(run(QStringLiteral("xdotool"), arguments));
 }
 
 QString XDisplay::findWindow(const QString &title) const
@@ -137,10 +136,12 @@ void XDisplay::key(const QString &keys) const
 
 QImage XDisplay::screenshot(const QString &savePath) const
 {
-    QTemporaryDir dir;
-    const QString path = savePath.isEmpty() ? dir.filePath("screen.png") : savePath;
-    if (!savePath.isEmpty())
+    // PNG on standard output: polling the screen leaves no files behind.
+    const QImage screen = QImage::fromData(
+        run(QStringLiteral("import"), {"-window", "root", "png:-"}), "PNG");
+    if (!savePath.isEmpty()) {
         QDir().mkpath(QFileInfo(savePath).path());
-    run(QStringLiteral("import"), {"-window", "root", path});
-    return QImage(path);
+        screen.save(savePath);
+    }
+    return screen;
 }

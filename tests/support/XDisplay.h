@@ -53,7 +53,7 @@ public:
     QString xdotool(const QStringList &arguments) const;
 
 private:
-    QString run(const QString &program, const QStringList &arguments) const;
+    QByteArray run(const QString &program, const QStringList &arguments) const;
 
     std::unique_ptr<QProcess> m_server;
     QString m_display;
