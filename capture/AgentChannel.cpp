@@ -1,6 +1,7 @@
 #include "capture/AgentChannel.h"
 
 #include "app/ConsoleLine.h"
+#include "platform/LocalPeer.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -27,7 +28,16 @@ AgentChannel::AgentChannel(int timeoutMs)
 bool AgentChannel::open(const QString &name)
 {
     socket.connectToServer(name);
-    return waitFor([this] { return socket.state() == QLocalSocket::ConnectedState; });
+    if (!waitFor([this] { return socket.state() == QLocalSocket::ConnectedState; }))
+        return false;
+    // Any program can listen under the agent's name first; a customer's identity goes only to
+    // one of this user or of the administrator.
+    if (!localPeerIsTrusted(socket.socketDescriptor())) {
+        consoleLine("agent of another user refused=", socket.fullServerName());
+        socket.abort();
+        return false;
+    }
+    return true;
 }
 
 std::optional<quint32> AgentChannel::send(quint32 tag, const QByteArray &record)

@@ -19,7 +19,8 @@ public:
 
     explicit AgentChannel(int timeoutMs = defaultTimeoutMs);
 
-    // False when no agent of that name accepts the connection.
+    // False when no agent of that name accepts the connection, or when the one that does runs
+    // as another user (then a line is written).
     bool open(const QString &name);
     // The agent's answer; nothing when it does not answer within the bound (then the
     // connection is dropped and a line written) or drops the connection.

@@ -2,14 +2,34 @@
 
 #include "app/ConsoleLine.h"
 #include "capture/LiveSimBackend.h"
-#include "capture/camera/CameraBackend.h"
+
+#include <QCoreApplication>
+#include <QLibrary>
+
+namespace {
+
+// The camera module beside the program, loaded on first use and kept for the process.
+std::unique_ptr<LiveDetectBackend> loadCameraBackend()
+{
+    static QLibrary module(
+        QCoreApplication::applicationDirPath() + QStringLiteral("/libveskar-camera"));
+    using Maker = LiveDetectBackend *(*)();
+    const auto make = reinterpret_cast<Maker>(module.resolve("veskarCreateCameraBackend"));
+    if (!make) {
+        consoleLine("camera module not loaded: ", module.errorString());
+        return nullptr;
+    }
+    return std::unique_ptr<LiveDetectBackend>(make());
+}
+
+} // namespace
 
 std::unique_ptr<LiveDetectBackend> createLiveDetectBackend(const QString &name)
 {
     if (name.isEmpty() || name == QLatin1String("sim"))
         return std::make_unique<LiveSimBackend>();
     if (name == QLatin1String("camera"))
-        return std::make_unique<CameraBackend>();
+        return loadCameraBackend();
     consoleLine("livecontrol unknown: ", name);
     return nullptr;
 }

@@ -1,15 +1,22 @@
 # Installed layout (cmake --install, and the Debian package made by CPack), under the prefix:
 #   bin/veskar                  launcher: runs the client in the user's run folder
-#   lib/veskar/                 the client with what it loads from beside itself: veskar-hwid
-#                               and the simulated reader libsdtapi.so
+#   lib/veskar/                 the client with what it loads from beside itself: veskar-hwid,
+#                               the camera module and the simulated reader libsdtapi.so
 #   bin/veskar-devservice ...   the simulators, as commands
 #   share/veskar/conf.ini       the settings a first start copies into the run folder
 #   share/applications, share/icons   the desktop entry and its icon
 set(VESKAR_PRIVATE_DIR lib/veskar)
 
 install(TARGETS veskar veskar-hwid RUNTIME DESTINATION ${VESKAR_PRIVATE_DIR})
-install(TARGETS sdtapi LIBRARY DESTINATION ${VESKAR_PRIVATE_DIR})
-install(TARGETS veskar-devservice veskar-agent veskar-card RUNTIME DESTINATION bin)
+install(TARGETS veskar-camera LIBRARY DESTINATION ${VESKAR_PRIVATE_DIR})
+if(TARGET sdtapi)
+    install(TARGETS sdtapi LIBRARY DESTINATION ${VESKAR_PRIVATE_DIR})
+endif()
+foreach(tool veskar-devservice veskar-agent veskar-card)
+    if(TARGET ${tool})
+        install(TARGETS ${tool} RUNTIME DESTINATION bin)
+    endif()
+endforeach()
 install(PROGRAMS packaging/veskar-launcher.sh DESTINATION bin RENAME veskar)
 install(FILES packaging/conf.ini DESTINATION share/veskar)
 install(FILES packaging/veskar.desktop DESTINATION share/applications)

@@ -6,6 +6,10 @@ function(veskar_add_test name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
+    if(VESKAR_SANITIZE)
+        # Sanitized code runs several times slower, most of all on a small CI machine.
+        math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 4")
+    endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} veskar_common Qt5::Test)
     target_compile_definitions(${name} PRIVATE

@@ -77,8 +77,12 @@ QNetworkReply *replyWith(const QByteArray &body)
     return new BodyReply(body);
 }
 
-void settle()
+void settle(QObject &window)
 {
+    // Calls queued to the window (a rendered QR picture on its way to set_qr_image) would pile
+    // up for the whole run. Only the window's: the requests a window sends stay unstarted, so no
+    // network thread outlives the run.
+    QCoreApplication::sendPostedEvents(&window, QEvent::MetaCall);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -2,6 +2,7 @@
 #define VESKAR_SLOTHARNESS_H
 
 #include <QByteArray>
+#include <QObject>
 
 #include <cstddef>
 #include <cstdint>
@@ -17,15 +18,20 @@ namespace slotHarness {
 void start();
 // A finished reply whose body is `body`, as a window's manager would hand it to its slot.
 QNetworkReply *replyWith(const QByteArray &body);
-// Runs what the slot left for later (the reply's deletion among it).
-void settle();
+// Runs what the slot left for later: calls queued to `window`, and the reply's deletion.
+void settle(QObject &window);
+
+// Hands `window`'s reply slot a reply of `body`, then settles.
+template <typename Window> void feed(Window &window, const QByteArray &body)
+{
+    window.oneProcessFinished(replyWith(body));
+    settle(window);
+}
 
 // Hands `window`'s reply slot a reply of the fuzzer's bytes, then settles.
 template <typename Window> void feed(Window &window, const uint8_t *data, size_t size)
 {
-    window.oneProcessFinished(
-        replyWith(QByteArray(reinterpret_cast<const char *>(data), int(size))));
-    settle();
+    feed(window, QByteArray(reinterpret_cast<const char *>(data), int(size)));
 }
 
 } // namespace slotHarness

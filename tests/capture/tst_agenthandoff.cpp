@@ -3,7 +3,9 @@
 #include "tests/support/AgentProcess.h"
 #include "tests/support/StdoutCapture.h"
 
+#include <QFileInfo>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QTextCodec>
 #include <QTimer>
 #include <QtTest>
@@ -40,6 +42,7 @@ private slots:
     void recordIsReadBackByTheAgent();
     void agentAnswerIsReturned();
     void noAgentIsReportedAtOnce();
+    void agentOfAnotherUserIsRefused();
     void hungAgentCostsTheBoundWithoutFreezing();
 
 private:
@@ -153,6 +156,19 @@ void TestAgentHandoff::noAgentIsReportedAtOnce()
 {
     AgentChannel channel;
     QVERIFY(!channel.open(agentName));
+}
+
+// Another user's program that took the agent's name gets no customer's identity.
+void TestAgentHandoff::agentOfAnotherUserIsRefused()
+{
+    const QTemporaryDir mine;
+    if (QFileInfo(mine.path()).ownerId() != 0)
+        QSKIP("only root can start the agent as another user");
+    QVERIFY(agent->startAsAnotherUser());
+    StdoutCapture output;
+    AgentChannel channel;
+    QVERIFY(!channel.open(agentName));
+    QVERIFY2(output.text().contains("agent of another user refused="), output.text().constData());
 }
 
 void TestAgentHandoff::hungAgentCostsTheBoundWithoutFreezing()

@@ -62,20 +62,26 @@ void TestPackage::initTestCase()
 void TestPackage::holdsTheInstalledLayout_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::newRow("launcher") << "bin/veskar";
-    QTest::newRow("client") << "lib/veskar/veskar";
-    QTest::newRow("hardware helper") << "lib/veskar/veskar-hwid";
-    QTest::newRow("reader simulator") << "lib/veskar/libsdtapi.so";
-    QTest::newRow("development service") << "bin/veskar-devservice";
-    QTest::newRow("billing agent") << "bin/veskar-agent";
-    QTest::newRow("card tool") << "bin/veskar-card";
-    QTest::newRow("settings") << "share/veskar/conf.ini";
-    QTest::newRow("icon") << "share/icons/hicolor/256x256/apps/veskar.png";
+    QTest::addColumn<QString>("built"); // the program of the build it comes from, if any
+
+    QTest::newRow("launcher") << "bin/veskar" << "";
+    QTest::newRow("client") << "lib/veskar/veskar" << "veskar";
+    QTest::newRow("hardware helper") << "lib/veskar/veskar-hwid" << "veskar-hwid";
+    QTest::newRow("camera module") << "lib/veskar/libveskar-camera.so" << "libveskar-camera.so";
+    QTest::newRow("reader simulator") << "lib/veskar/libsdtapi.so" << "libsdtapi.so";
+    QTest::newRow("development service") << "bin/veskar-devservice" << "veskar-devservice";
+    QTest::newRow("billing agent") << "bin/veskar-agent" << "veskar-agent";
+    QTest::newRow("card tool") << "bin/veskar-card" << "veskar-card";
+    QTest::newRow("settings") << "share/veskar/conf.ini" << "";
+    QTest::newRow("icon") << "share/icons/hicolor/256x256/apps/veskar.png" << "";
 }
 
 void TestPackage::holdsTheInstalledLayout()
 {
     QFETCH(QString, path);
+    QFETCH(QString, built);
+    if (!built.isEmpty() && !QFile::exists(VESKAR_BIN_DIR "/" + built))
+        QSKIP("not part of this build");
     QVERIFY2(QFile::exists(installed(path)), qPrintable(path));
     if (path.endsWith(".png"))
         QCOMPARE(QImage(installed(path)).size(), QSize(256, 256));

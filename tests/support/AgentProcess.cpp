@@ -1,6 +1,7 @@
 #include "tests/support/AgentProcess.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTest>
@@ -8,6 +9,7 @@
 namespace {
 
 const int startTimeoutMs = 10000;
+const QString agentProgram = QStringLiteral(VESKAR_BIN_DIR "/veskar-agent");
 
 } // namespace
 
@@ -32,11 +34,25 @@ AgentProcess::~AgentProcess()
 
 bool AgentProcess::start(const QStringList &arguments)
 {
+    return launch(agentProgram, arguments);
+}
+
+bool AgentProcess::startAsAnotherUser(const QStringList &arguments)
+{
+    // That user must be able to create the agent's socket in the folder.
+    QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFile::ReadOther
+                                          | QFile::WriteOther | QFile::ExeOther);
+    return launch("setpriv", QStringList{ "--reuid=nobody", "--regid=nogroup", "--clear-groups", agentProgram }
+                                 + arguments);
+}
+
+bool AgentProcess::launch(const QString &program, const QStringList &arguments)
+{
     if (!dir.isValid() || process)
         return false;
     process = std::make_unique<QProcess>();
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process->start(QStringLiteral(VESKAR_BIN_DIR "/veskar-agent"), arguments);
+    process->start(program, arguments);
     const QDeadlineTimer deadline(startTimeoutMs);
     while (!output.contains("listening on ")) {
         if (deadline.hasExpired() || !process->waitForReadyRead(int(deadline.remainingTime())))

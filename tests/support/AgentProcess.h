@@ -24,12 +24,15 @@ public:
 
     // Starts veskar-agent with `arguments` and waits (at most 10 s) until it listens.
     bool start(const QStringList &arguments = {});
+    // The same with the agent running as the user nobody; only root may start it so.
+    bool startAsAnotherUser(const QStringList &arguments = {});
     // The JSON lines the agent printed so far, one per record received.
     QList<QJsonObject> records();
     // Runs the event loop until `count` records arrived in all; false on time-out.
     bool waitForRecords(int count, int timeoutMs = 10000);
 
 private:
+    bool launch(const QString &program, const QStringList &arguments);
     void collectOutput();
 
     QTemporaryDir dir;
