@@ -61,8 +61,9 @@ void start()
     static char name[] = "fuzz";
     static char *argv[] = { name, nullptr };
     application = new QApplication(argc, argv);
-    // Port 9 (discard) on loopback: nothing listens, so requests a window sends fail at once.
-    serverBaseUrl = "http://127.0.0.1:9";
+    // A scheme no network backend takes: requests a window sends fail at once, and no network
+    // thread starts that could outlive the run and crash at its exit.
+    serverBaseUrl = "veskar-fuzz://nowhere";
     // Message boxes run their own event loop, in which this closes them again.
     auto *closer = new QTimer(application);
     QObject::connect(closer, &QTimer::timeout, [] {
