@@ -30,7 +30,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QJsonDocument>
-#include <QJsonParseError>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
@@ -271,14 +270,11 @@ void Veskar::handleQrCodeReply(const ReplyEnvelope &reply)
 // "data" is a JSON text of its own; its "accountinfo" feeds the about dialog.
 void Veskar::handleClientInfoReply(const ReplyEnvelope &reply)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(reply.string("data").toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError) {
-        consoleLine("json parse error1");
-        consoleLine("", error.errorString());
+    const std::optional<QJsonDocument> document
+        = ReplyEnvelope::parseDocument(reply.string("data"), "json parse error1");
+    if (!document)
         return;
-    }
-    const QJsonObject info = document.object().value(QLatin1String("accountinfo")).toObject();
+    const QJsonObject info = document->object().value(QLatin1String("accountinfo")).toObject();
     const QString placeName = info.value(QLatin1String("placeName")).toString();
     consoleLine("placeName=", placeName);
     netbarCurVersion = info.value(QLatin1String("curVersion")).toInt();

@@ -55,12 +55,13 @@ ReplyEnvelope ReplyEnvelope::parse(const QString &text, Flag flagRule)
     return envelope;
 }
 
-std::optional<QJsonDocument> ReplyEnvelope::parseDocument(const QString &text)
+std::optional<QJsonDocument> ReplyEnvelope::parseDocument(
+    const QString &text, const char *errorLabel)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError) {
-        consoleLine("json parse error");
+        consoleLine(errorLabel);
         consoleLine("", error.errorString());
         return std::nullopt;
     }

@@ -34,9 +34,10 @@ public:
     // "flag" is missing or null.
     static ReplyEnvelope parse(const QString &text, Flag flagRule);
 
-    // Parses JSON text, also a JSON text carried inside a member; "json parse error" and the
-    // parser's text when it is not JSON.
-    static std::optional<QJsonDocument> parseDocument(const QString &text);
+    // Parses JSON text, also a JSON text carried inside a member; the error label ("json parse
+    // error" unless a window names its own) and the parser's text when it is not JSON.
+    static std::optional<QJsonDocument> parseDocument(
+        const QString &text, const char *errorLabel = "json parse error");
 
     // takeText, then parse.
     static ReplyEnvelope take(QNetworkReply *reply, const char *label, Flag flagRule);
