@@ -386,7 +386,7 @@ int Veskar::conclude(int type, QString *fields, const VerificationVerdict &verdi
     case Outcome::OtherPath:
         break;
     }
-    afterPass(type, fields);
+    afterPass(fields);
     return 1;
 }
 
@@ -422,19 +422,18 @@ void Veskar::showVerdict(const QString &text, const QString &styleSheet)
     ui->label_result->setStyleSheet(styleSheet);
 }
 
-void Veskar::afterPass(int type, QString *fields)
+void Veskar::afterPass(QString *fields)
 {
     if (modelPubwinConsole == 1)
-        handOff(type, fields);
+        handOff(fields);
     else
         panelTimerId = startTimer(panelClearMs, Qt::CoarseTimer);
 }
 
-void Veskar::handOff(int type, QString *fields)
+void Veskar::handOff(QString *fields)
 {
     // The files this verification wrote decide the paths, so the billing system never gets an
     // older customer's photo; a manual entry (type 2) writes no card photo.
-    Q_UNUSED(type)
     AgentChannel agent;
     if (!agent.open(QLatin1String(agentWindowTitle))) {
         consoleLine("QCODE_DIALOG_AGENT is null");

@@ -79,8 +79,8 @@ private:
     void showCardPhoto(const QImage &picture);
     void showLivePhoto(const QString &livePhoto);
     void showVerdict(const QString &text, const QString &styleSheet);
-    void afterPass(int type, QString *fields);
-    void handOff(int type, QString *fields);
+    void afterPass(QString *fields);
+    void handOff(QString *fields);
 
     // The live capture dialogs live as long as the window, hidden between captures.
     std::unique_ptr<QLiveDialog> liveDialog;
