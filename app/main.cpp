@@ -10,12 +10,15 @@
 #include "login/QLoginDialog.h"
 #include "mainwindow/Veskar.h"
 #include "platform/CjkFonts.h"
+#include "platform/FontConfigWarmUp.h"
 #include "platform/MetricFonts.h"
+#include "platform/RasterWindows.h"
 #include "platform/SingleInstanceGuard.h"
 
 #include <QApplication>
 #include <QIcon>
 
+#include <future>
 #include <memory>
 
 namespace {
@@ -42,14 +45,21 @@ int main(int argc, char *argv[])
     if (guard.anotherCopyRuns())
         return 0;
 
+    // The font configuration and the machine code's helper programs need no display: they run
+    // while the application object connects to it.
+    useRasterWindowsOnly();
+    FontConfigWarmUp fontConfig;
+    char machineCode[260] = {};
+    std::future<bool> machineCodeTaken
+        = std::async(std::launch::async, computeMachineCode, machineCode);
     QApplication app(argc, argv);
+    fontConfig.finish();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/client_images/images/logo.png")));
     installCjkFontSubstitutions();
     installMetricFontSubstitutions();
     qInstallMessageHandler(logMessageHandler);
 
-    char machineCode[260] = {};
-    if (!computeMachineCode(machineCode)) {
+    if (!machineCodeTaken.get()) {
         consoleLine("get machine code error");
         showOperatorMessage(QStringLiteral("机器码获取失败"));
         QApplication::closeAllWindows();

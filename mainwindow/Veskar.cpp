@@ -320,8 +320,7 @@ int Veskar::verifyIdentity(int type, QString *fields)
         return -1;
     // A type of none of the three sends nothing; its empty reply is a parse error.
     const bool known = type >= 1 && type <= 3;
-    return conclude(
-        type, fields, VerificationVerdict::read(known ? upload(type, fields) : QString()));
+    return conclude(fields, VerificationVerdict::read(known ? upload(type, fields) : QString()));
 }
 
 bool Veskar::obtainPhotos(int type, QString *fields)
@@ -366,7 +365,7 @@ QString Veskar::upload(int type, QString *fields)
     return dialog.replyText;
 }
 
-int Veskar::conclude(int type, QString *fields, const VerificationVerdict &verdict)
+int Veskar::conclude(QString *fields, const VerificationVerdict &verdict)
 {
     using Outcome = VerificationVerdict::Outcome;
     switch (verdict.outcome) {

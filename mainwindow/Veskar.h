@@ -74,7 +74,7 @@ private:
     // live capture failed), the upload, and what the verdict leads to.
     bool obtainPhotos(int type, QString *fields);
     QString upload(int type, QString *fields);
-    int conclude(int type, QString *fields, const VerificationVerdict &verdict);
+    int conclude(QString *fields, const VerificationVerdict &verdict);
     void showNames(const QString *fields);
     void showCardPhoto(const QImage &picture);
     void showLivePhoto(const QString &livePhoto);

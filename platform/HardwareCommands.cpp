@@ -1,12 +1,22 @@
 #include "platform/HardwareCommands.h"
 
-#include <QCoreApplication>
+#include <QByteArray>
+
+#include <unistd.h>
 
 namespace {
 
+// The folder is read from the kernel rather than from the application object, so the commands
+// can run before that object exists.
 QString helperProgram()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/veskar-hwid");
+    char path[4096];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
+    if (length <= 0 || length == sizeof path)
+        return {};
+    const QByteArray program(path, int(length));
+    return QString::fromUtf8(program.left(program.lastIndexOf('/')))
+        + QStringLiteral("/veskar-hwid");
 }
 
 } // namespace

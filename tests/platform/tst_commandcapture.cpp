@@ -1,5 +1,6 @@
 #include "platform/CommandCapture.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -29,6 +30,9 @@ QByteArray wmicLine(const QByteArray &text, int width)
 {
     return text + QByteArray(width - text.size(), ' ') + "\r\r\n";
 }
+
+constexpr int endsByItself = 4000;
+constexpr int stoppedAtTimeOut = 10000;
 
 QStringList shell(const QString &script)
 {
@@ -101,24 +105,32 @@ void TestCommandCapture::run_data()
     QTest::addColumn<QStringList>("command");
     QTest::addColumn<bool>("found");
     QTest::addColumn<QByteArray>("text");
+    // The longest a capture may take: a command that ends is read to its end, not to the 5 s
+    // time-out; one that goes on is stopped at the time-out, not waited for.
+    QTest::addColumn<int>("withinMs");
 
     QTest::newRow("veskar-hwid")
-        << QStringList{VESKAR_BIN_DIR "/veskar-hwid", "csproduct", "get", "UUID"} << true << uuid;
+        << QStringList{VESKAR_BIN_DIR "/veskar-hwid", "csproduct", "get", "UUID"} << true << uuid
+        << endsByItself;
     QTest::newRow("value after a pause")
         << shell("printf 'UUID  \\r\\r\\n12'; sleep 0.5; printf '34  \\r\\r\\n'") << true
-        << QByteArray("1234");
+        << QByteArray("1234") << endsByItself;
     QTest::newRow("heading after a pause")
-        << shell("sleep 0.5; printf 'UUID  \\r\\r\\nAB\\r\\r\\n'") << true << QByteArray("AB");
+        << shell("sleep 0.5; printf 'UUID  \\r\\r\\nAB\\r\\r\\n'") << true << QByteArray("AB")
+        << endsByItself;
     QTest::newRow("standard error")
-        << shell("printf 'UUID  \\r\\r\\nAB\\r\\r\\n' >&2") << true << QByteArray("AB");
+        << shell("printf 'UUID  \\r\\r\\nAB\\r\\r\\n' >&2") << true << QByteArray("AB")
+        << endsByItself;
     QTest::newRow("still running after 5 s")
-        << shell("printf 'UUID  \\r\\r\\nAB\\r\\r\\n'; exec sleep 30") << true << QByteArray("AB");
+        << shell("printf 'UUID  \\r\\r\\nAB\\r\\r\\n'; exec sleep 30") << true << QByteArray("AB")
+        << stoppedAtTimeOut;
     QTest::newRow("endless output")
-        << shell("printf 'UUID  \\r\\r\\n'; exec yes") << false << QByteArray();
-    QTest::newRow("no marker") << shell("echo 'Invalid class'") << false << QByteArray();
+        << shell("printf 'UUID  \\r\\r\\n'; exec yes") << false << QByteArray() << endsByItself;
+    QTest::newRow("no marker") << shell("echo 'Invalid class'") << false << QByteArray()
+                               << endsByItself;
     QTest::newRow("not runnable")
         << QStringList{"/nonexistent/veskar-hwid", "csproduct", "get", "UUID"} << false
-        << QByteArray();
+        << QByteArray() << endsByItself;
 }
 
 void TestCommandCapture::run()
@@ -126,9 +138,13 @@ void TestCommandCapture::run()
     QFETCH(QStringList, command);
     QFETCH(bool, found);
     QFETCH(QByteArray, text);
+    QFETCH(int, withinMs);
 
     char out[identifierBufferSize] = {};
+    QElapsedTimer clock;
+    clock.start();
     QCOMPARE(runCommandCapture(out, command, "UUID", 5), found);
+    QVERIFY2(clock.elapsed() < withinMs, qPrintable(QString::number(clock.elapsed()) + " ms"));
     QCOMPARE(QByteArray(out), text);
 }
 
