@@ -225,7 +225,7 @@ void QLoginDialog::storeLogin()
     user.setValue(QStringLiteral("netbar/applink"), appDownloadLink());
     user.sync();
     if (user.status() != QSettings::NoError) {
-        showOperatorMessage(QStringLiteral("登录信息保存失败，请检查工作目录权限"));
+        showOperatorMessage(QStringLiteral("登录信息保存失败，请检查工作目录的权限和磁盘空间"));
         return;
     }
     resultCode = endpoint::loginSuccessCode;

@@ -4,6 +4,7 @@
 #include "tests/login/ModalAnswerer.h"
 #include "tests/support/DevService.h"
 #include "tests/support/FrozenFolder.h"
+#include "tests/support/SmallDisk.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -63,6 +64,7 @@ private slots:
     void init();
     void cleanup();
     void clientRunsInAReadOnlyFolder();
+    void acceptedLoginIsStoredOnceTheFolderIsWritable_data();
     void acceptedLoginIsStoredOnceTheFolderIsWritable();
     void verificationGivesItsVerdictWithoutPhotoFiles_data();
     void verificationGivesItsVerdictWithoutPhotoFiles();
@@ -134,38 +136,64 @@ void TestFileFaults::loginUpToTheAcceptedReply(QLoginDialog &dialog)
     QTest::keyClicks(edit("lineEdit_account"), "demo");
     QTest::keyClicks(edit("lineEdit_password"), "demo1234");
     QTest::keyClicks(edit("lineEdit_image_code"), answer);
-    QTest::mouseClick(dialog.findChild<QPushButton *>("pushButton_getcode"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!service.lastSmsCode().isEmpty(), 10000);
+    auto *getCode = dialog.findChild<QPushButton *>("pushButton_getcode");
+    QTest::mouseClick(getCode, Qt::LeftButton);
+    // The countdown starts with the service's answer; an earlier case's code may still be listed.
+    QTRY_VERIFY_WITH_TIMEOUT(getCode->text().startsWith("剩余"), 10000);
     QTest::keyClicks(edit("lineEdit_phone_code"), service.lastSmsCode());
+}
+
+void TestFileFaults::acceptedLoginIsStoredOnceTheFolderIsWritable_data()
+{
+    QTest::addColumn<bool>("fullDisk");
+    QTest::newRow("read-only folder") << false;
+    QTest::newRow("full disk") << true;
 }
 
 void TestFileFaults::acceptedLoginIsStoredOnceTheFolderIsWritable()
 {
-    QVERIFY(write(path("user.ini"), "[netbar]\ntitle=Cafe\n"));
+    QFETCH(bool, fullDisk);
+    std::unique_ptr<SmallDisk> disk;
+    if (fullDisk) {
+        disk = std::make_unique<SmallDisk>(path("disk"));
+        if (!disk->mounted())
+            QSKIP("a small filesystem cannot be mounted here");
+        QVERIFY(QDir::setCurrent(path("disk")));
+    }
+    const QString stored = QDir::current().filePath("user.ini");
+    QVERIFY(write(stored, "[netbar]\ntitle=Cafe\n"));
     ModalAnswerer operatorAtDesk;
     QLoginDialog dialog(machine, nullptr);
     dialog.show();
     loginUpToTheAcceptedReply(dialog);
     auto *login = dialog.findChild<QPushButton *>("pushButton_login");
 
-    FrozenFolder frozen(dir->path());
-    if (!frozen.frozen())
-        QSKIP("the folder cannot be made read-only here");
+    std::unique_ptr<FrozenFolder> frozen;
+    if (fullDisk) {
+        QVERIFY(disk->fill());
+    } else {
+        frozen = std::make_unique<FrozenFolder>(dir->path());
+        if (!frozen->frozen())
+            QSKIP("the folder cannot be made read-only here");
+    }
     QTest::mouseClick(login, Qt::LeftButton);
     QStringList shown;
     QTRY_VERIFY_WITH_TIMEOUT(!(shown += operatorAtDesk.take()).isEmpty(), 10000);
-    QCOMPARE(shown, QStringList { "登录信息保存失败，请检查工作目录权限" });
+    QCOMPARE(shown, QStringList { "登录信息保存失败，请检查工作目录的权限和磁盘空间" });
     QCOMPARE(dialog.resultCode, 0);
     QVERIFY(dialog.isVisible());
-    QCOMPARE(contents(path("user.ini")), QByteArray("[netbar]\ntitle=Cafe\n"));
+    QCOMPARE(contents(stored), QByteArray("[netbar]\ntitle=Cafe\n"));
 
-    // The operator fixes the folder and presses the button again: the login the service
-    // accepted is kept, without a new SMS code.
-    frozen.thaw();
+    // The operator makes room or fixes the folder and presses the button again: the login the
+    // service accepted is kept, without a new SMS code.
+    if (fullDisk)
+        disk->makeRoom();
+    else
+        frozen->thaw();
     QTest::mouseClick(login, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(dialog.resultCode, 200, 10000);
     QVERIFY(operatorAtDesk.take().isEmpty());
-    QSettings user(path("user.ini"), QSettings::IniFormat);
+    QSettings user(stored, QSettings::IniFormat);
     QVERIFY(user.value("netbar/token").toString().startsWith("vskp1:"));
 }
 

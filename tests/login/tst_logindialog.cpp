@@ -543,7 +543,7 @@ void TestLoginDialog::unwritableUserIniKeepsDialogOpen()
 {
     QVERIFY(QDir().mkdir("user.ini"));
     logInAccepted("t1");
-    QCOMPARE(answerer->take(), QStringList{"登录信息保存失败，请检查工作目录权限"});
+    QCOMPARE(answerer->take(), QStringList{"登录信息保存失败，请检查工作目录的权限和磁盘空间"});
     QCOMPARE(dialog->resultCode, 0);
     QVERIFY(dialog->isVisible());
 }
