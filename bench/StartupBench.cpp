@@ -15,12 +15,13 @@
 namespace {
 
 // Milliseconds from starting the program to its first mapped window; -1 when none shows.
-double timeToWindow(BenchDesk &desk, const QString &program)
+double timeToWindow(BenchDesk &desk, const QString &program,
+    const QProcessEnvironment &extra = QProcessEnvironment())
 {
     desk.maps().forgetMaps();
     QElapsedTimer clock;
     clock.start();
-    auto process = desk.startClient(program);
+    auto process = desk.startClient(program, extra);
     const bool mapped = desk.maps().waitForMap(30000);
     const double elapsed = clock.nsecsElapsed() / 1e6;
     process->kill();
@@ -44,26 +45,35 @@ int main(int argc, char *argv[])
     if (!desk.start())
         return 1;
     const QString bare = QCoreApplication::applicationDirPath() + "/veskar-bench-barewindow";
-    QVector<double> bareTimes, clientTimes;
-    // Alternating runs share whatever the machine does meanwhile; the first pair warms caches.
+    // The client turns off the OpenGL integration it does not use; the bare window is also
+    // timed that way, to show what the client itself costs beyond it.
+    QProcessEnvironment withoutOpenGl;
+    withoutOpenGl.insert("QT_XCB_GL_INTEGRATION", "none");
+    QVector<double> bareTimes, rasterBareTimes, clientTimes;
+    // Alternating runs share whatever the machine does meanwhile; the first round warms caches.
     for (int run = 0; run <= parser.value(runs).toInt(); ++run) {
         const double bareMs = timeToWindow(desk, bare);
+        const double rasterBareMs = timeToWindow(desk, bare, withoutOpenGl);
         const double clientMs = timeToWindow(desk, QString());
         desk.service().output(); // keeps the service's output pipe drained
-        if (bareMs < 0 || clientMs < 0) {
+        if (bareMs < 0 || rasterBareMs < 0 || clientMs < 0) {
             std::fprintf(stderr, "a program showed no window within 30 s\n");
             return 1;
         }
         if (run > 0) {
             bareTimes << bareMs;
+            rasterBareTimes << rasterBareMs;
             clientTimes << clientMs;
         }
     }
     const double bareMedian = median(bareTimes), clientMedian = median(clientTimes);
-    std::printf(
-        "bare Qt window: median %.1f ms over %d starts\n", bareMedian, int(bareTimes.size()));
-    std::printf("client main window: median %.1f ms over %d starts\n", clientMedian,
-        int(clientTimes.size()));
+    const double rasterBareMedian = median(rasterBareTimes);
+    const int starts = int(bareTimes.size());
+    std::printf("bare Qt window: median %.1f ms over %d starts\n", bareMedian, starts);
+    std::printf("bare Qt window without OpenGL integration: median %.1f ms\n", rasterBareMedian);
+    std::printf("client main window: median %.1f ms over %d starts\n", clientMedian, starts);
     std::printf("ratio client/bare: %.2f (target under 1.5)\n", clientMedian / bareMedian);
+    std::printf(
+        "ratio client/bare without OpenGL integration: %.2f\n", clientMedian / rasterBareMedian);
     return 0;
 }

@@ -54,7 +54,6 @@ LiveSimSettings readSettings()
 } // namespace
 
 LiveSimBackend::LiveSimBackend()
-    : face(QLatin1String(sampleFace))
 {
     frameTimer.setInterval(frameIntervalMs);
     connect(&frameTimer, &QTimer::timeout, this, &LiveSimBackend::drawFrame);
@@ -68,6 +67,9 @@ bool LiveSimBackend::startVideo()
     if (!readSettings().startVideo)
         return false;
     if (!frameTimer.isActive()) {
+        // Decoded with the first preview rather than with the window that owns the dialog.
+        if (face.isNull())
+            face.load(QLatin1String(sampleFace));
         clock.start();
         frameTimer.start();
         drawFrame();

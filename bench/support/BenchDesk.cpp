@@ -15,7 +15,11 @@ bool BenchDesk::start()
     return true;
 }
 
-std::unique_ptr<QProcess> BenchDesk::startClient(const QString &program) const
+std::unique_ptr<QProcess> BenchDesk::startClient(
+    const QString &program, const QProcessEnvironment &extra) const
 {
-    return folder.start(display.environment(folder.environment()), program);
+    QProcessEnvironment env = display.environment(folder.environment());
+    for (const QString &name : extra.keys())
+        env.insert(name, extra.value(name));
+    return folder.start(env, program);
 }

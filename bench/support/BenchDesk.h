@@ -20,8 +20,10 @@ public:
 
     MapWatcher &maps() { return watcher; }
     DevService &service() { return devService; }
-    // Starts build/bin/veskar (or `program`) from the run folder on this desk's display.
-    std::unique_ptr<QProcess> startClient(const QString &program = QString()) const;
+    // Starts build/bin/veskar (or `program`) from the run folder on this desk's display, with
+    // `extra` added to its environment.
+    std::unique_ptr<QProcess> startClient(const QString &program = QString(),
+        const QProcessEnvironment &extra = QProcessEnvironment()) const;
 
 private:
     XDisplay display;
