@@ -45,9 +45,9 @@ int main(int argc, char *argv[])
     if (guard.anotherCopyRuns())
         return 0;
 
+    useRasterWindowsOnly();
     // The font configuration and the machine code's helper programs need no display: they run
     // while the application object connects to it.
-    useRasterWindowsOnly();
     FontConfigWarmUp fontConfig;
     char machineCode[260] = {};
     std::future<bool> machineCodeTaken

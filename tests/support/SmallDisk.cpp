@@ -37,7 +37,8 @@ bool SmallDisk::fill()
     while (filler.write(block) == block.size()) { }
     filler.close();
     QFile probe(QDir(path).filePath(QStringLiteral(".full-probe")));
-    const bool full = probe.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && probe.write("x") < 0;
+    const bool full
+        = probe.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && probe.write("x") < 0;
     probe.remove();
     return full;
 }
