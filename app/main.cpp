@@ -9,9 +9,8 @@
 #include "capture/ReadThread.h"
 #include "login/QLoginDialog.h"
 #include "mainwindow/Veskar.h"
-#include "platform/CjkFonts.h"
-#include "platform/FontConfigWarmUp.h"
-#include "platform/MetricFonts.h"
+#include "platform/FontConfiguration.h"
+#include "platform/FontSubstitutions.h"
 #include "platform/RasterWindows.h"
 #include "platform/SingleInstanceGuard.h"
 
@@ -48,15 +47,14 @@ int main(int argc, char *argv[])
     useRasterWindowsOnly();
     // The font configuration and the machine code's helper programs need no display: they run
     // while the application object connects to it.
-    FontConfigWarmUp fontConfig;
+    std::future<void> fontConfiguration = std::async(std::launch::async, readFontConfiguration);
     char machineCode[260] = {};
     std::future<bool> machineCodeTaken
         = std::async(std::launch::async, computeMachineCode, machineCode);
     QApplication app(argc, argv);
-    fontConfig.finish();
+    fontConfiguration.wait();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/client_images/images/logo.png")));
-    installCjkFontSubstitutions();
-    installMetricFontSubstitutions();
+    installFontSubstitutions();
     qInstallMessageHandler(logMessageHandler);
 
     if (!machineCodeTaken.get()) {

@@ -40,24 +40,30 @@ bool isSane(QImageReader &reader, const QByteArray &bytes)
         && (reader.format() != "png" || pngChunksFit(bytes));
 }
 
+// A reader over the picture's bytes, with the buffer it reads from.
+struct BufferedReader
+{
+    explicit BufferedReader(const QByteArray &bytes)
+    {
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        reader.setDevice(&buffer);
+    }
+
+    QBuffer buffer;
+    QImageReader reader;
+};
+
 } // namespace
 
 bool PictureLoader::isWithinBound(const QByteArray &bytes)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    return isSane(reader, bytes);
+    BufferedReader picture(bytes);
+    return isSane(picture.reader, bytes);
 }
 
 QImage PictureLoader::load(const QByteArray &bytes)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    if (!isSane(reader, bytes))
-        return {};
-    return reader.read();
+    BufferedReader picture(bytes);
+    return isSane(picture.reader, bytes) ? picture.reader.read() : QImage();
 }

@@ -41,11 +41,6 @@ QNetworkReply *capped(QNetworkReply *reply)
 
 } // namespace
 
-int transferTimeout()
-{
-    return currentTransferTimeoutMs;
-}
-
 void setTransferTimeout(int milliseconds)
 {
     currentTransferTimeoutMs = milliseconds;

@@ -20,7 +20,6 @@ constexpr qint64 maxReplyBytes = 16 * 1024 * 1024;
 constexpr int defaultTransferTimeoutMs = 30000;
 
 // The silence, in milliseconds, after which a request is given up; tests shorten it.
-int transferTimeout();
 void setTransferTimeout(int milliseconds);
 
 // GET serverBaseUrl + path + query. `query` starts with "?" and holds its values as they are:

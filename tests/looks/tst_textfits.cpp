@@ -9,8 +9,7 @@
 #include "mainwindow/Veskar.h"
 #include "verify/QHandleDialog.h"
 #include "verify/QUploadDialog.h"
-#include "platform/CjkFonts.h"
-#include "platform/MetricFonts.h"
+#include "platform/FontSubstitutions.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -83,8 +82,7 @@ void TestTextFits::initTestCase()
     // The desktop's default font, as Qt's generic Unix theme gives it under X; the offscreen
     // platform would use a larger one.
     QApplication::setFont(QFont("Sans Serif", 9));
-    installCjkFontSubstitutions();
-    installMetricFontSubstitutions();
+    installFontSubstitutions();
     serverBaseUrl = "http://127.0.0.1:9"; // nothing answers: the windows stay as built
     netbarTitle = "维斯卡实名辅助客户端"; // the title the login stores
     netbarAccount = "demo";

@@ -1,4 +1,4 @@
-#include "platform/CjkFonts.h"
+#include "platform/FontSubstitutions.h"
 
 #include <QFontInfo>
 #include <QtTest>
@@ -15,7 +15,7 @@ private slots:
 
 void TestCjkFonts::initTestCase()
 {
-    installCjkFontSubstitutions();
+    installFontSubstitutions();
 }
 
 void TestCjkFonts::windowsFamilyRendersWithCjkFont_data()

@@ -1,4 +1,4 @@
-#include "platform/MetricFonts.h"
+#include "platform/FontSubstitutions.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -23,7 +23,7 @@ private slots:
 
 void TestMetricFonts::initTestCase()
 {
-    installMetricFontSubstitutions();
+    installFontSubstitutions();
 }
 
 void TestMetricFonts::arialHasArialMetrics_data()

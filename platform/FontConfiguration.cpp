@@ -1,0 +1,8 @@
+#include "platform/FontConfiguration.h"
+
+#include <fontconfig/fontconfig.h>
+
+void readFontConfiguration()
+{
+    FcInit();
+}
