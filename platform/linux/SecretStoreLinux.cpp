@@ -70,6 +70,13 @@ bool isKey(const QByteArray &data)
     return data.size() == keySize && data.count('\0') != keySize;
 }
 
+// A name that something, a dangling link included, already stands under.
+bool isTaken(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
 } // namespace
 
 SecretStoreLinux::SecretStoreLinux(const QString &keyDirectory)
@@ -132,24 +139,25 @@ QByteArray SecretStoreLinux::keyForProtect()
 
 QByteArray SecretStoreLinux::readKey() const
 {
-    QFile file(m_keyPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    const QByteArray key = file.read(keySize + 1);
-    return isKey(key) ? key : QByteArray();
+    QByteArray key;
+    return inspectKeyFile(&key) == KeyFile::Good ? key : QByteArray();
 }
 
-SecretStoreLinux::KeyFile SecretStoreLinux::inspectKeyFile() const
+SecretStoreLinux::KeyFile SecretStoreLinux::inspectKeyFile(QByteArray *key) const
 {
-    const QFileInfo info(m_keyPath);
-    if (!info.exists() && !info.isSymLink())
+    if (!isTaken(m_keyPath))
         return KeyFile::Missing;
-    if (!info.isFile())
+    if (!QFileInfo(m_keyPath).isFile())
         return KeyFile::Damaged;
     QFile file(m_keyPath);
     if (!file.open(QIODevice::ReadOnly))
         return KeyFile::Unreadable;
-    return isKey(file.read(keySize + 1)) ? KeyFile::Good : KeyFile::Damaged;
+    const QByteArray data = file.read(keySize + 1);
+    if (!isKey(data))
+        return KeyFile::Damaged;
+    if (key)
+        *key = data;
+    return KeyFile::Good;
 }
 
 // "secret.key.damaged-<time>", never over an earlier one. Empty when it cannot be moved.
@@ -157,7 +165,7 @@ QString SecretStoreLinux::moveKeyAside() const
 {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString target = m_keyPath + QStringLiteral(".damaged-") + stamp;
-    for (int n = 2; QFileInfo(target).exists() || QFileInfo(target).isSymLink(); ++n)
+    for (int n = 2; isTaken(target); ++n)
         target = m_keyPath + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
     // rename(2) moves a directory or a link as it is, which QFile does not.
     if (std::rename(QFile::encodeName(m_keyPath), QFile::encodeName(target)) != 0)

@@ -22,7 +22,8 @@ private:
     // The key, made ready first. Empty when no key can be read or made.
     QByteArray keyForProtect();
     QByteArray readKey() const;
-    KeyFile inspectKeyFile() const;
+    // With `key`, the key it holds when the answer is Good.
+    KeyFile inspectKeyFile(QByteArray *key = nullptr) const;
     QString moveKeyAside() const;
     bool createKey() const;
 
