@@ -1,15 +1,10 @@
 #include "app/MachineCode.h"
 
+#include "app/Md5Hex.h"
 #include "platform/CommandCapture.h"
 #include "platform/HardwareCommands.h"
 
-#define CRYPTOPP_ENABLE_NAMESPACE_WEAK 1
-#include <cryptopp/filters.h>
-#include <cryptopp/hex.h>
-#include <cryptopp/md5.h>
-
 #include <cstring>
-#include <string>
 #include <string_view>
 
 namespace {
@@ -42,17 +37,6 @@ void appendSalt(char *message)
         std::strncat(message, piece.data(), piece.size());
 }
 
-std::string md5Hex(const char *message)
-{
-    CryptoPP::Weak::MD5 md5;
-    std::string hex;
-    CryptoPP::StringSource source(reinterpret_cast<const CryptoPP::byte *>(message),
-        std::strlen(message), true,
-        new CryptoPP::HashFilter(
-            md5, new CryptoPP::HexEncoder(new CryptoPP::StringSink(hex), true)));
-    return hex;
-}
-
 } // namespace
 
 bool computeMachineCode(char *out)
@@ -71,7 +55,7 @@ bool computeMachineCode(char *out)
         return false;
     appendSalt(message);
 
-    const std::string code = md5Hex(message);
-    std::memcpy(out, code.c_str(), code.size() + 1);
+    const QByteArray code = md5Hex(QByteArray(message));
+    std::memcpy(out, code.constData(), size_t(code.size()) + 1);
     return true;
 }

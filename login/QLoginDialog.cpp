@@ -1,6 +1,7 @@
 #include "login/QLoginDialog.h"
 
 #include "app/ConsoleLine.h"
+#include "app/Md5Hex.h"
 #include "app/OperatorMessage.h"
 #include "app/ProcessValues.h"
 #include "login/CaptchaData.h"
@@ -17,12 +18,6 @@
 #include <QSettings>
 #include <QTimerEvent>
 
-// MD5 lives in Crypto++'s namespace of weak algorithms; the service's digest needs it.
-#define CRYPTOPP_ENABLE_NAMESPACE_WEAK 1
-#include <cryptopp/filters.h>
-#include <cryptopp/hex.h>
-#include <cryptopp/md5.h>
-
 #include <cstring>
 
 namespace {
@@ -31,19 +26,6 @@ using serviceRequest::FormMethod;
 using serviceRequest::formValue;
 
 const int countdownStart = 60;
-
-// Only the digest of the password goes to the service.
-QByteArray passwordDigest(const QString &trimmedPassword)
-{
-    const QByteArray bytes = trimmedPassword.toUtf8();
-    std::string digest;
-    CryptoPP::Weak::MD5 md5;
-    CryptoPP::StringSource source(reinterpret_cast<const CryptoPP::byte *>(bytes.constData()),
-        size_t(bytes.size()), true,
-        new CryptoPP::HashFilter(
-            md5, new CryptoPP::HexEncoder(new CryptoPP::StringSink(digest), true)));
-    return QByteArray::fromStdString(digest);
-}
 
 QString appDownloadLink()
 {
@@ -102,8 +84,9 @@ void QLoginDialog::getSMSCode()
         ui->lineEdit_image_code->setFocus();
         return;
     }
+    // Only the digest of the password goes to the service.
     serviceRequest::sendForm(*networkManager, FormMethod::Post, endpoint::authSendVerifyCode,
-        "username=" + formValue(account) + "&password=" + passwordDigest(password)
+        "username=" + formValue(account) + "&password=" + md5Hex(password.toUtf8())
             + "&captchaid=" + formValue(captchaId) + "&captchacode=" + formValue(imageCode));
 }
 
