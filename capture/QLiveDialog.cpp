@@ -1,11 +1,11 @@
 #include "capture/QLiveDialog.h"
 
+#include "capture/PhotoSteps.h"
+
 #include "ui_QLiveDialog.h"
 
 #include "app/ConsoleLine.h"
 #include "app/OperatorMessage.h"
-
-#include <QRegularExpression>
 
 QLiveDialog::QLiveDialog(QWidget *parent)
     : QDialog(parent)
@@ -44,8 +44,8 @@ void QLiveDialog::LiveEvent(int i)
     status = i;
     consoleLine("i=", qint64(i));
     if (i == 3) {
-        image = ui->axWidget->dynamicCall("GetQualifiedImageByIndex(int)", 0).toString();
-        image.remove(QRegularExpression(QStringLiteral("[\\r\\n]")));
+        image = photoSteps::withoutLineBreaks(
+            ui->axWidget->dynamicCall("GetQualifiedImageByIndex(int)", 0).toString());
         StopVideo();
     } else if (i == -1) {
         if (!ui->axWidget->dynamicCall("StartFaceDetection").toBool())

@@ -31,13 +31,20 @@ private:
     const int height;
 };
 
-// The calling order every window uses: a picture the size of `label` less its 4-pixel border on
-// each side, rendered by a local thread whose destructor waits for it, and delivered to the
-// receiver's set_qr_image(QImage) through the event loop.
+// The picture a QR label shows: the label's size less its 4-pixel border on each side.
+inline QSize qrPictureSize(const QLabel &label)
+{
+    return label.size() - QSize(8, 8);
+}
+
+// The calling order every window uses: a picture of qrPictureSize(label), rendered by a local
+// thread whose destructor waits for it, and delivered to the receiver's set_qr_image(QImage)
+// through the event loop.
 template <typename Receiver>
 void renderQrCode(const QString &text, const QLabel &label, Receiver *receiver)
 {
-    QRcodeThread thread(text, label.width() - 8, label.height() - 8);
+    const QSize size = qrPictureSize(label);
+    QRcodeThread thread(text, size.width(), size.height());
     QObject::connect(&thread, &QRcodeThread::SetQrImage, receiver, &Receiver::set_qr_image);
     thread.start(QThread::InheritPriority);
 }

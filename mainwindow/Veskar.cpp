@@ -285,8 +285,7 @@ void Veskar::handleClientInfoReply(const ReplyEnvelope &reply)
 // Until the first code is rendered the label must not look like a code to scan.
 void Veskar::showQrCodeWaiting()
 {
-    const int border = 8;
-    ui->label_qrcode->setPixmap(qrWaitingPicture(ui->label_qrcode->size() - QSize(border, border)));
+    ui->label_qrcode->setPixmap(qrWaitingPicture(qrPictureSize(*ui->label_qrcode)));
 }
 
 void Veskar::clearIdentityPanel()
@@ -327,6 +326,9 @@ bool Veskar::obtainPhotos(int type, QString *fields)
 {
     QString &photo = fields[uploadField::Photo];
     QString &livePhoto = fields[uploadField::LivePhoto];
+    const auto captureWithLiveDialog = [&] {
+        return captureLive(*liveDialog, "StartLive Fail", liveDialogSucceeded, livePhoto);
+    };
     if (type == 1 && modelWzytj == 1) {
         showNames(fields);
         showCardPhoto(photoSteps::fromBase64(photo));
@@ -338,16 +340,16 @@ bool Veskar::obtainPhotos(int type, QString *fields)
         const QImage cardPhoto(QStringLiteral("photo.bmp")); // left by the reader library
         showCardPhoto(cardPhoto);
         photo = photoSteps::jpegBase64(cardPhoto);
-        if (!captureLive(*liveDialog, "StartLive Fail", liveDialogSucceeded, livePhoto))
+        if (!captureWithLiveDialog())
             return false;
         showLivePhoto(livePhoto);
     } else if (type == 2) {
-        if (!captureLive(*liveDialog, "StartLive Fail", liveDialogSucceeded, livePhoto))
+        if (!captureWithLiveDialog())
             return false;
         showNames(fields);
         showLivePhoto(livePhoto);
     } else if (type == 3) {
-        if (!captureLive(*liveDialog, "StartLive Fail", liveDialogSucceeded, livePhoto))
+        if (!captureWithLiveDialog())
             return false;
         photo = photoSteps::withoutLineBreaks(photo);
         showCardPhoto(photoSteps::fromBase64(photo));
@@ -398,21 +400,23 @@ void Veskar::showNames(const QString *fields)
 // A picture that did not load leaves the label empty and the older zp1.jpg in place.
 void Veskar::showCardPhoto(const QImage &picture)
 {
-    const QImage shown = photoSteps::fitted(picture, ui->label_zjzp->size());
-    if (shown.isNull())
-        return;
-    ui->label_zjzp->setPixmap(QPixmap::fromImage(shown));
-    writtenPhotos.card = photoSteps::save(shown, photoSteps::cardPhotoFile);
+    writtenPhotos.card = showPhoto(*ui->label_zjzp, picture, photoSteps::cardPhotoFile);
 }
 
 void Veskar::showLivePhoto(const QString &livePhoto)
 {
-    const QImage shown
-        = photoSteps::fitted(photoSteps::fromBase64(livePhoto), ui->label_xczp->size());
+    writtenPhotos.live
+        = showPhoto(*ui->label_xczp, photoSteps::fromBase64(livePhoto), photoSteps::livePhotoFile);
+}
+
+// True when the picture is shown in `label` and saved, as fitted there, to `file`.
+bool Veskar::showPhoto(QLabel &label, const QImage &picture, const char *file)
+{
+    const QImage shown = photoSteps::fitted(picture, label.size());
     if (shown.isNull())
-        return;
-    ui->label_xczp->setPixmap(QPixmap::fromImage(shown));
-    writtenPhotos.live = photoSteps::save(shown, photoSteps::livePhotoFile);
+        return false;
+    label.setPixmap(QPixmap::fromImage(shown));
+    return photoSteps::save(shown, file);
 }
 
 void Veskar::showVerdict(const QString &text, const QString &styleSheet)

@@ -13,6 +13,7 @@
 #include <memory>
 
 class QGaLiveDialog;
+class QLabel;
 class QLiveDialog;
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -78,6 +79,7 @@ private:
     void showNames(const QString *fields);
     void showCardPhoto(const QImage &picture);
     void showLivePhoto(const QString &livePhoto);
+    bool showPhoto(QLabel &label, const QImage &picture, const char *file);
     void showVerdict(const QString &text, const QString &styleSheet);
     void afterPass(QString *fields);
     void handOff(QString *fields);
