@@ -16,8 +16,8 @@ public:
     using QObject::QObject;
 
     virtual bool startVideo() = 0;
-    virtual bool startFaceDetection() = 0;
-    virtual bool startLiveDetection() = 0;
+    // The control's face detection and live detection start the same detection here.
+    virtual bool startDetection() = 0;
     virtual bool stopVideo() = 0;
     // Base64 text of the image file of qualified image `index`, wrapped every 76 characters
     // with CR LF as the vendor control delivers it; empty when there is none.

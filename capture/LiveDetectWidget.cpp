@@ -51,10 +51,8 @@ QVariant LiveDetectWidget::dynamicCall(const char *name, const QVariant &arg)
     const QByteArray call(name);
     if (call == "StartVedio")
         return callBool(&LiveDetectBackend::startVideo);
-    if (call == "StartFaceDetection")
-        return callBool(&LiveDetectBackend::startFaceDetection);
-    if (call == "StartLiveDetection")
-        return callBool(&LiveDetectBackend::startLiveDetection);
+    if (call == "StartFaceDetection" || call == "StartLiveDetection")
+        return callBool(&LiveDetectBackend::startDetection);
     if (call == "StopVedio" || call == "StopVedio()")
         return callBool(&LiveDetectBackend::stopVideo);
     if (call == "GetQualifiedImageByIndex(int)")

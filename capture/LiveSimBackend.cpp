@@ -77,16 +77,6 @@ bool LiveSimBackend::startVideo()
     return true;
 }
 
-bool LiveSimBackend::startFaceDetection()
-{
-    return startDetection();
-}
-
-bool LiveSimBackend::startLiveDetection()
-{
-    return startDetection();
-}
-
 bool LiveSimBackend::stopVideo()
 {
     if (!readSettings().stopVideo)

@@ -20,13 +20,11 @@ public:
     ~LiveSimBackend() override;
 
     bool startVideo() override;
-    bool startFaceDetection() override;
-    bool startLiveDetection() override;
+    bool startDetection() override;
     bool stopVideo() override;
     QString qualifiedImage(int index) override;
 
 private:
-    bool startDetection();
     void raiseNextEvent();
     void drawFrame();
 

@@ -1,11 +1,10 @@
 #include "capture/QLiveDialog.h"
 
-#include "capture/PhotoSteps.h"
-
 #include "ui_QLiveDialog.h"
 
 #include "app/ConsoleLine.h"
 #include "app/OperatorMessage.h"
+#include "capture/PhotoSteps.h"
 
 QLiveDialog::QLiveDialog(QWidget *parent)
     : QDialog(parent)

@@ -42,7 +42,7 @@ bool CameraBackend::startVideo()
     return m_running;
 }
 
-bool CameraBackend::startFaceDetection()
+bool CameraBackend::startDetection()
 {
     if (!m_running)
         return false;
@@ -51,11 +51,6 @@ bool CameraBackend::startFaceDetection()
     CameraWorker *worker = m_worker;
     QMetaObject::invokeMethod(worker, [worker, attempt] { worker->startDetection(attempt); });
     return true;
-}
-
-bool CameraBackend::startLiveDetection()
-{
-    return startFaceDetection();
 }
 
 bool CameraBackend::stopVideo()

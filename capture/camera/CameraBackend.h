@@ -25,8 +25,7 @@ public:
 
     // Waits for the device to open, which is what the caller needs to know.
     bool startVideo() override;
-    bool startFaceDetection() override;
-    bool startLiveDetection() override;
+    bool startDetection() override;
     // Always true; the device is released on the capture thread right after.
     bool stopVideo() override;
     QString qualifiedImage(int index) override;

@@ -77,7 +77,7 @@ void TestCameraBackend::startFailures()
     StdoutCapture out;
     CameraBackend camera(settings);
     QVERIFY(!camera.startVideo());
-    QVERIFY(!camera.startFaceDetection());
+    QVERIFY(!camera.startDetection());
     QVERIFY(camera.stopVideo());
     QVERIFY2(out.text().contains(line), out.text().constData());
 }
@@ -95,7 +95,7 @@ void TestCameraBackend::lostCameraReportsMinusOne()
     CameraBackend camera(settings);
     QSignalSpy events(&camera, &CameraBackend::statusEvent);
     QVERIFY(camera.startVideo());
-    QVERIFY(camera.startFaceDetection());
+    QVERIFY(camera.startDetection());
     QVERIFY(QFile::remove(clip));
     QTRY_VERIFY_WITH_TIMEOUT(!events.isEmpty(), waitMs);
     QCOMPARE(events.first().first().toInt(), -1);
@@ -122,7 +122,7 @@ void TestCameraBackend::stopReleasesTheDeviceAndDropsResults()
     QSignalSpy frames(&camera, &CameraBackend::frameReady);
     QSignalSpy events(&camera, &CameraBackend::statusEvent);
     QVERIFY(camera.startVideo());
-    QVERIFY(camera.startFaceDetection());
+    QVERIFY(camera.startDetection());
     QTRY_VERIFY_WITH_TIMEOUT(!frames.isEmpty(), waitMs);
     QVERIFY(fileIsOpen(clip));
 
@@ -137,7 +137,7 @@ void TestCameraBackend::stopReleasesTheDeviceAndDropsResults()
 
     // The next capture starts afresh on the same backend.
     QVERIFY(camera.startVideo());
-    QVERIFY(camera.startFaceDetection());
+    QVERIFY(camera.startDetection());
     QTRY_VERIFY_WITH_TIMEOUT(!events.isEmpty(), waitMs);
     QCOMPARE(events.first().first().toInt(), 3);
 }
