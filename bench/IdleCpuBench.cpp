@@ -54,7 +54,7 @@ int main(int argc, char *argv[])
     const int count = qMax(1, parser.value(seconds).toInt() / windowSeconds);
     for (int i = 0; i < count; ++i) {
         QThread::sleep(windowSeconds);
-        desk.service().output(); // keeps the service's output pipe drained
+        desk.service().discardOutput(); // keeps the service's output pipe drained
         const qint64 cpu = probe.cpuNanoseconds(), wall = clock.nsecsElapsed();
         if (client->state() != QProcess::Running || cpu < 0) {
             std::fprintf(stderr, "the client ended during the run\n");

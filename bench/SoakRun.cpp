@@ -4,7 +4,6 @@
 // minutes. The client's own lines go to standard output, the report to standard error.
 // Resident memory, open descriptors and threads are sampled as it goes; the run fails
 // when any of them grows from the sample after warm-up to the end.
-#include "app/MachineCode.h"
 #include "app/QCheckThread.h"
 #include "app/Settings.h"
 #include "bench/support/ClientRunFolder.h"
@@ -89,8 +88,7 @@ int main(int argc, char *argv[])
 
     DevService service;
     ClientRunFolder folder;
-    char machineCode[260] = {};
-    if (!service.start() || !folder.prepare(service) || !computeMachineCode(machineCode)) {
+    if (!service.start() || !folder.prepare(service)) {
         std::fprintf(stderr, "cannot start the development service or the run folder\n");
         return 1;
     }
@@ -106,7 +104,7 @@ int main(int argc, char *argv[])
 
     const qint64 startPoints = 1000000;
     service.admin("POST", "/dev/points", "account=demo&points=" + QByteArray::number(startPoints));
-    Veskar window(machineCode, nullptr);
+    Veskar window(folder.machineCode(), nullptr);
     window.show();
     // Nobody is at the desk: a message box would hold the run, so it is answered and counted.
     int boxes = 0;

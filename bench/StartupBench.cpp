@@ -55,7 +55,7 @@ int main(int argc, char *argv[])
         const double bareMs = timeToWindow(desk, bare);
         const double rasterBareMs = timeToWindow(desk, bare, withoutOpenGl);
         const double clientMs = timeToWindow(desk, QString());
-        desk.service().output(); // keeps the service's output pipe drained
+        desk.service().discardOutput(); // keeps the service's output pipe drained
         if (bareMs < 0 || rasterBareMs < 0 || clientMs < 0) {
             std::fprintf(stderr, "a program showed no window within 30 s\n");
             return 1;

@@ -19,7 +19,6 @@ std::unique_ptr<QProcess> BenchDesk::startClient(
     const QString &program, const QProcessEnvironment &extra) const
 {
     QProcessEnvironment env = display.environment(folder.environment());
-    for (const QString &name : extra.keys())
-        env.insert(name, extra.value(name));
+    env.insert(extra);
     return folder.start(env, program);
 }

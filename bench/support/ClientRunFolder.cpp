@@ -10,10 +10,9 @@
 
 bool ClientRunFolder::prepare(DevService &service)
 {
-    char machineCode[260] = {};
-    if (!dir.isValid() || !computeMachineCode(machineCode))
+    if (!dir.isValid() || !computeMachineCode(code))
         return false;
-    const QByteArray token = service.activeToken(machineCode);
+    const QByteArray token = service.activeToken(code);
     if (token.isEmpty())
         return false;
     QDir(dir.path()).mkpath(QStringLiteral("tmp"));
@@ -28,7 +27,6 @@ QProcessEnvironment ClientRunFolder::environment() const
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TMPDIR"), dir.filePath(QStringLiteral("tmp")));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     return env;
 }
 

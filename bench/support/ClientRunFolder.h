@@ -19,8 +19,10 @@ public:
     // False when the machine code or the token cannot be had.
     bool prepare(DevService &service);
     QString path() const { return dir.path(); }
+    // This machine's code, known once prepared.
+    const char *machineCode() const { return code; }
 
-    // The client's environment, on the offscreen platform.
+    // The client's environment: its private temporary and configuration folders.
     QProcessEnvironment environment() const;
     // Starts build/bin/veskar (or `program`) here; its output is read by the caller or dropped.
     std::unique_ptr<QProcess> start(
@@ -30,6 +32,7 @@ private:
     bool write(const QString &name, const QByteArray &text) const;
 
     QTemporaryDir dir;
+    char code[260] = {};
 };
 
 #endif // VESKAR_BENCH_CLIENTRUNFOLDER_H

@@ -1,6 +1,5 @@
 #include "tests/support/FaultyHttpServer.h"
 
-#include <QDeadlineTimer>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -33,10 +32,7 @@ QByteArray FaultyHttpServer::baseUrl() const
 
 bool FaultyHttpServer::waitForRequests(int n, int timeoutMs) const
 {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (seen < n && !deadline.hasExpired())
-        QTest::qWait(10);
-    return seen >= n;
+    return QTest::qWaitFor([&] { return seen >= n; }, timeoutMs);
 }
 
 void FaultyHttpServer::accept()

@@ -20,7 +20,6 @@ public:
     explicit FaultyHttpServer(Fault fault, QObject *parent = nullptr);
 
     QByteArray baseUrl() const;         // "http://127.0.0.1:<port>"
-    int requests() const { return seen; }
     // Runs the event loop until `n` requests have arrived in all; false on time-out.
     bool waitForRequests(int n, int timeoutMs = 10000) const;
 
