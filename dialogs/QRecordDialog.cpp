@@ -83,9 +83,9 @@ void QRecordDialog::showRecords(const RecordList &list)
     }
     // The view lets go of the previous model (its selection goes with it); without the delete
     // every search would keep one more until the dialog closes.
+    QAbstractItemModel *previous = ui->tableView_record->model();
     ui->tableView_record->setModel(fresh);
-    delete model;
-    model = fresh;
+    delete previous;
     ui->total->setText(QString::number(list.total));
     for (int column = 0; column < 3; ++column)
         ui->tableView_record->setColumnWidth(column, columnWidths[column]);

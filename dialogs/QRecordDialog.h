@@ -7,7 +7,6 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
-class QStandardItemModel;
 class RecordList;
 
 namespace Ui {
@@ -34,7 +33,6 @@ private:
     std::unique_ptr<Ui::QRecordDialog> ui;
     QNetworkAccessManager *networkManager = nullptr;
     char machine[260] = {};
-    QStandardItemModel *model = nullptr;
 };
 
 #endif // VESKAR_QRECORDDIALOG_H

@@ -27,16 +27,13 @@ void putCard(QSettings &file, const QString &name, const QString &id, const QStr
     file.setValue(QStringLiteral("present"), 1);
     // A new placement each time, so the reader reads the card again even if it never saw it go.
     file.setValue(QStringLiteral("placement"), QDateTime::currentMSecsSinceEpoch());
-    file.setValue(QStringLiteral("name"), name);
-    file.setValue(QStringLiteral("gender"), male ? QStringLiteral("男") : QStringLiteral("女"));
-    file.setValue(QStringLiteral("folk"), QStringLiteral("汉"));
-    file.setValue(
-        QStringLiteral("birthday"), fullNumber ? id.mid(6, 8) : QStringLiteral("19900101"));
-    file.setValue(QStringLiteral("code"), id);
-    file.setValue(QStringLiteral("address"), QStringLiteral("北京市东城区示例胡同1号"));
-    file.setValue(QStringLiteral("agency"), QStringLiteral("北京市公安局东城分局"));
-    file.setValue(QStringLiteral("expirestart"), QStringLiteral("20200101"));
-    file.setValue(QStringLiteral("expireend"), QStringLiteral("长期"));
+    // In the order of the reader's text keys.
+    const QString texts[9] = { name, male ? QStringLiteral("男") : QStringLiteral("女"),
+        QStringLiteral("汉"), fullNumber ? id.mid(6, 8) : QStringLiteral("19900101"), id,
+        QStringLiteral("北京市东城区示例胡同1号"), QStringLiteral("北京市公安局东城分局"),
+        QStringLiteral("20200101"), QStringLiteral("长期") };
+    for (int i = 0; i < 9; ++i)
+        file.setValue(QLatin1String(cardTextKeys[i]), texts[i]);
     file.setValue(
         QStringLiteral("photo"), photo.isEmpty() ? QString() : QFileInfo(photo).absoluteFilePath());
     file.endGroup();

@@ -12,9 +12,9 @@ QByteArray RequestLog::masked(const QByteArray &form)
 void RequestLog::add(const QString &method, const QString &path, const QByteArray &query,
     const QByteArray &bodyStart, int bodySize, int status)
 {
-    // Cut before masking: a cut inside a secret value still leaves its start masked.
-    Entry entry { method, path, masked(query), masked(bodyStart.left(maxBodyBytes)), bodySize,
-        status, QDateTime::currentDateTime() };
+    // The caller cuts before masking: a cut inside a secret value still leaves its start masked.
+    Entry entry { method, path, masked(query), masked(bodyStart), bodySize, status,
+        QDateTime::currentDateTime() };
     std::lock_guard<std::mutex> lock(m_mutex);
     m_entries.push_back(std::move(entry));
     if (m_entries.size() > size_t(maxEntries))
