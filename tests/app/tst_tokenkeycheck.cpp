@@ -1,5 +1,5 @@
 #include "app/TokenKeyCheck.h"
-#include "tests/login/ModalAnswerer.h"
+#include "tests/support/ModalAnswerer.h"
 #include "tests/support/StdoutCapture.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "TestClips.h"
-#include "tests/login/ModalAnswerer.h"
+#include "tests/support/ModalAnswerer.h"
 
 #include "capture/LiveDetectWidget.h"
 #include "capture/QGaLiveDialog.h"

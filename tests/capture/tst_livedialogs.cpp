@@ -1,7 +1,7 @@
 #include "capture/LiveDetectWidget.h"
 #include "capture/QGaLiveDialog.h"
 #include "capture/QLiveDialog.h"
-#include "tests/login/ModalAnswerer.h"
+#include "tests/support/ModalAnswerer.h"
 #include "tests/support/StdoutCapture.h"
 
 #include <QDir>

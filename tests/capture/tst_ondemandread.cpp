@@ -1,6 +1,6 @@
 #include "app/ProcessValues.h"
 #include "mainwindow/Veskar.h"
-#include "tests/login/ModalAnswerer.h"
+#include "tests/support/ModalAnswerer.h"
 #include "tests/support/StdoutCapture.h"
 
 #include <QDateTime>

@@ -3,7 +3,7 @@
 #include "mainwindow/Veskar.h"
 #include "service/Endpoints.h"
 #include "service/ServiceRequest.h"
-#include "tests/login/ModalAnswerer.h"
+#include "tests/support/ModalAnswerer.h"
 #include "tests/support/DevService.h"
 #include "tests/support/QrDecoder.h"
 

@@ -1,6 +1,6 @@
 #include "app/ProcessValues.h"
 #include "dialogs/QRecordDialog.h"
-#include "tests/login/ModalAnswerer.h"
+#include "tests/support/ModalAnswerer.h"
 #include "tests/support/StdoutCapture.h"
 #include "tests/support/TestHttpServer.h"
 

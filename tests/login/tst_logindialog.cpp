@@ -1,7 +1,7 @@
 #include "app/ProcessValues.h"
 #include "login/QLoginDialog.h"
 #include "platform/SecretStore.h"
-#include "tests/login/ModalAnswerer.h"
+#include "tests/support/ModalAnswerer.h"
 #include "tests/support/OperatorInput.h"
 #include "tests/support/StdoutCapture.h"
 #include "tests/support/TestHttpServer.h"

@@ -3,7 +3,7 @@
 #include "app/Settings.h"
 #include "login/QLoginDialog.h"
 #include "mainwindow/Veskar.h"
-#include "tests/login/ModalAnswerer.h"
+#include "tests/support/ModalAnswerer.h"
 #include "tests/support/DevService.h"
 #include "tests/support/StdoutCapture.h"
 

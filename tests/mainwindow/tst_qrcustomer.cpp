@@ -1,7 +1,7 @@
 #include "app/ProcessValues.h"
 #include "capture/QLiveDialog.h"
 #include "mainwindow/Veskar.h"
-#include "tests/login/ModalAnswerer.h"
+#include "tests/support/ModalAnswerer.h"
 #include "tests/support/DevService.h"
 #include "tests/support/OperatorInput.h"
 #include "tests/support/StdoutCapture.h"

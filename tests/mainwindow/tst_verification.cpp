@@ -3,7 +3,7 @@
 #include "capture/ReadThread.h"
 #include "capture/QLiveDialog.h"
 #include "mainwindow/Veskar.h"
-#include "tests/login/ModalAnswerer.h"
+#include "tests/support/ModalAnswerer.h"
 #include "tests/support/AgentProcess.h"
 #include "tests/support/DevService.h"
 #include "tests/support/OperatorInput.h"

@@ -1,4 +1,4 @@
-#include "tests/login/ModalAnswerer.h"
+#include "tests/support/ModalAnswerer.h"
 #include "tests/support/OperatorInput.h"
 #include "verify/QHandleDialog.h"
 
