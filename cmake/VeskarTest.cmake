@@ -18,6 +18,9 @@ function(veskar_add_test name)
     if(VESKAR_SANITIZE)
         # Sanitized code runs several times slower, most of all on a small CI machine.
         math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 4")
+    elseif(WIN32)
+        # So do the dialog tests under Wine.
+        math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 4")
     endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} veskar_common Qt5::Test)

@@ -34,7 +34,7 @@ QByteArray StdoutCapture::written() const
 QByteArray StdoutCapture::text() const
 {
 #ifdef _WIN32
-    return QString::fromLocal8Bit(written()).toUtf8().replace("\r\n", "\n");
+    return QString::fromLocal8Bit(written()).toUtf8();
 #else
     return written();
 #endif

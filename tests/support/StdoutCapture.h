@@ -7,8 +7,8 @@
 
 // Redirects the process's standard output into a temporary file for its lifetime, so a test can
 // read the client's diagnostic lines; what was captured is written out again at the end.
-// Not nestable. On Windows the lines are in the ANSI code page with CR LF; the capture gives them
-// as on Linux, UTF-8 with LF, so a test reads the same on both (tests/windows checks the bytes).
+// Not nestable. On Windows the lines are in the ANSI code page; text() gives them in UTF-8 as on
+// Linux, so a test reads the same on both (written() has the bytes themselves).
 class StdoutCapture
 {
 public:
