@@ -23,6 +23,12 @@ struct AtlContainer
     bool ready = false;
 };
 
+// GetProcAddress's result as the function it is; through void (*)() as GCC asks.
+template <typename Function> Function resolve(HMODULE module, const char *name)
+{
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
 const AtlContainer &atlContainer()
 {
     static const AtlContainer container = [] {
@@ -30,10 +36,8 @@ const AtlContainer &atlContainer()
         HMODULE atl = LoadLibraryW(L"atl.dll");
         if (!atl)
             return loaded;
-        const auto init
-            = reinterpret_cast<AtlAxWinInitFunction>(GetProcAddress(atl, "AtlAxWinInit"));
-        loaded.getControl
-            = reinterpret_cast<AtlAxGetControlFunction>(GetProcAddress(atl, "AtlAxGetControl"));
+        const auto init = resolve<AtlAxWinInitFunction>(atl, "AtlAxWinInit");
+        loaded.getControl = resolve<AtlAxGetControlFunction>(atl, "AtlAxGetControl");
         loaded.ready = init && loaded.getControl && init();
         return loaded;
     }();

@@ -39,7 +39,7 @@ QVariant toQVariant(const VARIANT &value)
     // Values passed by reference, as some controls raise their events, are read through.
     VARIANT direct;
     VariantInit(&direct);
-    if (FAILED(VariantCopyInd(&direct, &value)))
+    if (FAILED(VariantCopyInd(&direct, const_cast<VARIANT *>(&value))))
         return QVariant();
     QVariant result;
     switch (direct.vt) {

@@ -2,6 +2,7 @@
 
 #include "CommonLiveDetect.h"
 #include "LiveControlModule.h"
+#include "LiveSimSettings.h"
 
 namespace {
 
@@ -77,6 +78,7 @@ STDMETHODIMP LiveControlEvents::Advise(IUnknown *sink, DWORD *cookie)
         && FAILED(sink->QueryInterface(IID_IDispatch, (void **)&dispatch)))
         return CONNECT_E_CANNOTCONNECT;
     connections.push_back({ ++lastCookie, dispatch });
+    LiveSimSettings::appendToCallLog(L"Advise");
     *cookie = lastCookie;
     return S_OK;
 }
@@ -88,6 +90,7 @@ STDMETHODIMP LiveControlEvents::Unadvise(DWORD cookie)
             IDispatch *sink = at->sink;
             connections.erase(at);
             sink->Release();
+            LiveSimSettings::appendToCallLog(L"Unadvise");
             return S_OK;
         }
     }

@@ -96,6 +96,7 @@ LiveDetectControl::LiveDetectControl()
 
 LiveDetectControl::~LiveDetectControl()
 {
+    LiveSimSettings::appendToCallLog(L"Released");
     InPlaceDeactivate();
     SetClientSite(nullptr);
     if (timerWindow)
@@ -243,6 +244,7 @@ STDMETHODIMP LiveDetectControl::Invoke(DISPID id, REFIID iid, LCID, WORD flags,
 HRESULT LiveDetectControl::invokeCall(
     DISPID id, DISPPARAMS *parameters, VARIANT *result, EXCEPINFO *exception)
 {
+    LiveSimSettings::appendToCallLog(methodName(id));
     const UINT expected = id == GetQualifiedImageByIndex ? 1 : 0;
     if (parameters->cArgs != expected || parameters->cNamedArgs != 0)
         return DISP_E_BADPARAMCOUNT;

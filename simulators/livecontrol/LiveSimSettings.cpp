@@ -94,3 +94,20 @@ LiveSimSettings LiveSimSettings::read()
     settings.stopVideo = toResult(readValue(file, L"stopvideo"));
     return settings;
 }
+
+void LiveSimSettings::appendToCallLog(const std::wstring &line)
+{
+    const std::wstring file = confFile();
+    const std::wstring log = file.empty() ? std::wstring() : readValue(file, L"calllog");
+    if (log.empty())
+        return;
+    HANDLE handle = CreateFileW(log.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+        nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return;
+    std::string bytes(line.begin(), line.end());
+    bytes += "\r\n";
+    DWORD written = 0;
+    WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(handle);
+}

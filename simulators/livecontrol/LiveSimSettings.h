@@ -24,6 +24,9 @@ struct LiveSimSettings
     Result stopVideo = Result::Succeeds;
 
     static LiveSimSettings read();
+    // Appends `line` and CR LF to the file [livesim] calllog names, when it names one: every
+    // call, connection and the control's end, so tests see what reached the control.
+    static void appendToCallLog(const std::wstring &line);
 };
 
 #endif // VESKAR_LIVECONTROL_LIVESIMSETTINGS_H
