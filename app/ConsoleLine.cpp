@@ -12,24 +12,31 @@ void writeLine(QByteArray line)
     std::fflush(stdout);
 }
 
+// Labels are UTF-8 in the sources; the line goes out in the locale's encoding (on Windows the
+// ANSI code page) like its value.
+QByteArray localText(const char *label)
+{
+    return QString::fromUtf8(label).toLocal8Bit();
+}
+
 } // namespace
 
 void consoleLine(const char *label)
 {
-    writeLine(QByteArray(label));
+    writeLine(localText(label));
 }
 
 void consoleLine(const char *label, const QString &value)
 {
-    writeLine(QByteArray(label) + value.toLocal8Bit());
+    writeLine(localText(label) + value.toLocal8Bit());
 }
 
 void consoleLine(const char *label, const QByteArray &value)
 {
-    writeLine(QByteArray(label) + value);
+    writeLine(localText(label) + value);
 }
 
 void consoleLine(const char *label, qint64 value)
 {
-    writeLine(QByteArray(label) + QByteArray::number(value));
+    writeLine(localText(label) + QByteArray::number(value));
 }

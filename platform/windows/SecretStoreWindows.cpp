@@ -1,5 +1,7 @@
 #include "platform/windows/SecretStoreWindows.h"
 
+#include <QCryptographicHash>
+
 #include <windows.h>
 
 #include <dpapi.h>
@@ -7,6 +9,14 @@
 namespace {
 
 const QByteArray protectedMark = QByteArrayLiteral("vskd1:");
+constexpr int checkSize = 16;
+
+// DPAPI is to refuse a changed blob; not every implementation does (Wine's gives garbage back),
+// so the secret carries its own check.
+QByteArray checkOf(const QByteArray &plain)
+{
+    return QCryptographicHash::hash(plain, QCryptographicHash::Sha256).left(checkSize);
+}
 
 DATA_BLOB blobOf(const QByteArray &data)
 {
@@ -26,7 +36,8 @@ QByteArray takeBlob(DATA_BLOB &blob)
 
 QByteArray SecretStoreWindows::protect(const QByteArray &plain)
 {
-    DATA_BLOB in = blobOf(plain);
+    const QByteArray checked = plain + checkOf(plain);
+    DATA_BLOB in = blobOf(checked);
     DATA_BLOB out {};
     // No prompt ever: the client may run with nobody at the desk.
     if (!CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out))
@@ -47,7 +58,11 @@ QByteArray SecretStoreWindows::unprotect(const QByteArray &stored)
     if (!CryptUnprotectData(
             &in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out))
         return QByteArray();
-    return takeBlob(out);
+    const QByteArray checked = takeBlob(out);
+    const QByteArray plain = checked.left(checked.size() - checkSize);
+    if (checked.size() < checkSize || checked.right(checkSize) != checkOf(plain))
+        return QByteArray();
+    return plain;
 }
 
 SecretStore::KeyCheck SecretStoreWindows::prepareKey()

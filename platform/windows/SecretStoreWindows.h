@@ -5,7 +5,8 @@
 
 // DPAPI: the system protects the secret with the user's logon credentials, so no key file of
 // ours exists and only this user on this computer can read it back. A protected value is the
-// mark "vskd1:" and the base64 of DPAPI's blob.
+// mark "vskd1:" and the base64 of DPAPI's blob of the secret and the first 16 bytes of its
+// SHA-256.
 class SecretStoreWindows : public SecretStore
 {
 public:

@@ -20,6 +20,7 @@ private slots:
     void loadsUserAndSwitches_data();
     void loadsUserAndSwitches();
     void protectedTokenRoundTrip();
+    void undecryptableTokenMeansNoToken_data();
     void undecryptableTokenMeansNoToken();
     void damagedFilesMeanNoToken_data();
     void damagedFilesMeanNoToken();
@@ -125,10 +126,27 @@ void TestSettings::protectedTokenRoundTrip()
     QCOMPARE(netbarToken, token);
 }
 
+void TestSettings::undecryptableTokenMeansNoToken_data()
+{
+    QTest::addColumn<bool>("otherKey");
+    QTest::newRow("protected with another key") << true;
+    QTest::newRow("one character changed") << false;
+}
+
 void TestSettings::undecryptableTokenMeansNoToken()
 {
-    const QByteArray stored = createSecretStore(dir->filePath("other-key"))->protect("secret");
+    QFETCH(bool, otherKey);
+#ifdef _WIN32
+    if (otherKey)
+        QSKIP("DPAPI keeps the user's key itself, in no folder of ours");
+#endif
+    QByteArray stored = (otherKey ? createSecretStore(dir->filePath("other-key"))
+                                  : createSecretStore())->protect("secret");
     QVERIFY(!stored.isEmpty());
+    if (!otherKey) {
+        const int middle = stored.size() / 2;
+        stored[middle] = stored[middle] == 'A' ? 'B' : 'A';
+    }
     write("user.ini", "[netbar]\ntoken=" + stored + "\ntitle=T\n");
     QCOMPARE(loadSettings(), -1);
     QVERIFY(netbarToken.isEmpty());

@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString simLibrary = VESKAR_BIN_DIR "/libsdtapi.so";
+const QString simLibrary = VESKAR_SIM_READER;
 
 const QStringList textLabels = {"Name=", "Gender=", "Folk=", "BirthDay=", "Code=", "Address=",
                                 "Agency=", "ExpireStart=", "ExpireEnd="};
@@ -22,7 +22,7 @@ QList<QByteArray> readLines(const QStringList &texts)
 {
     QList<QByteArray> lines = {"closeComm=1", "commState=1", "readerRet=1", "infoRet=1"};
     for (int i = 0; i < 9; ++i)
-        lines.append(textLabels.at(i).toLatin1() + texts.at(i).toLocal8Bit());
+        lines.append(textLabels.at(i).toLatin1() + texts.at(i).toUtf8());
     return lines;
 }
 
@@ -144,7 +144,7 @@ void TestCardReader::readerBehaviours_data()
             << QVariantMap{{"card/present", 1}, {"reader/connected", 0}} << QByteArray()
             << QList<QByteArray>{"closeComm=0", "commState=0"} << QStringList();
 
-    const QString faulty = VESKAR_TEST_DIR "/libfaultyreader.so";
+    const QString faulty = VESKAR_FAULTY_READER;
     QStringList brim;
     QList<QByteArray> brimLines = {"closeComm=1", "commState=1", "readerRet=1", "infoRet=1"};
     const int sizes[] = {31, 6, 11, 9, 19, 71, 31, 9, 9};
@@ -165,7 +165,7 @@ void TestCardReader::readerBehaviours_data()
 
     const QList<QByteArray> dead = {"closeComm=0", "commState=0"};
     QTest::newRow("a missing function")
-            << QString(VESKAR_TEST_DIR "/libfaultyreader-nosymbol.so") << QByteArray()
+            << QString(VESKAR_FAULTY_READER_NOSYMBOL) << QByteArray()
             << QVariantMap() << QByteArray("card reader library incomplete: ") << dead
             << QStringList();
     QTest::newRow("no library") << QString(VESKAR_TEST_DIR "/libnothere.so") << QByteArray()

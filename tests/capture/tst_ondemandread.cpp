@@ -42,7 +42,7 @@ QList<qint64> stamps(const QList<QByteArray> &lines)
 
 const QList<QByteArray> fullRead = {
     stampLabel, "F5", "commState=1", "readerRet=1", "infoRet=1",
-    QString("Name=张三").toLocal8Bit(),
+    "Name=张三",
     "update_info: name=张三 id=11010519900307123X", "closeComm=1"};
 
 void setReaderConnected(bool connected)
@@ -88,7 +88,7 @@ void TestOnDemandRead::initTestCase()
     QVERIFY(workDir.isValid());
     QVERIFY(QDir::setCurrent(workDir.path()));
     QSettings conf("conf.ini", QSettings::IniFormat);
-    conf.setValue("device/cardreader", VESKAR_BIN_DIR "/libsdtapi.so");
+    conf.setValue("device/cardreader", VESKAR_SIM_READER);
     // A verification that follows the read stops at once at the camera.
     conf.setValue("livesim/startvideo", 0);
     QSettings card("cardsim.ini", QSettings::IniFormat);

@@ -526,6 +526,9 @@ void TestLoginDialog::successWritesUserIniAndCloses()
 
 void TestLoginDialog::unprotectableTokenIsNotWritten()
 {
+#ifdef _WIN32
+    QSKIP("DPAPI keeps the user's key itself, in no folder of ours");
+#endif
     // The key folder cannot be created below a plain file.
     QFile blocker(workDir->filePath("not-a-folder"));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
