@@ -1,6 +1,7 @@
 #include "capture/LiveDetectBackendFactory.h"
 
 #include "app/ConsoleLine.h"
+#include "capture/LiveActiveXBackend.h"
 #include "capture/LiveSimBackend.h"
 
 #include <QCoreApplication>
@@ -24,11 +25,24 @@ std::unique_ptr<LiveDetectBackend> loadCameraBackend()
 
 } // namespace
 
-std::unique_ptr<LiveDetectBackend> createLiveDetectBackend(const QString &name)
+QString defaultLiveDetectBackend()
 {
-    if (name.isEmpty() || name == QLatin1String("sim"))
+#ifdef Q_OS_WIN
+    return QStringLiteral("activex");
+#else
+    return QStringLiteral("sim");
+#endif
+}
+
+std::unique_ptr<LiveDetectBackend> createLiveDetectBackend(
+    const QString &name, const QString &classId)
+{
+    const QString chosen = name.isEmpty() ? defaultLiveDetectBackend() : name;
+    if (chosen == QLatin1String("sim"))
         return std::make_unique<LiveSimBackend>();
-    if (name == QLatin1String("camera"))
+    if (chosen == QLatin1String("activex"))
+        return std::make_unique<LiveActiveXBackend>(classId);
+    if (chosen == QLatin1String("camera"))
         return loadCameraBackend();
     consoleLine("livecontrol unknown: ", name);
     return nullptr;

@@ -4,6 +4,7 @@
 #include "capture/LiveDetectBackend.h"
 #include "capture/LiveDetectBackendFactory.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QSettings>
 
@@ -16,7 +17,15 @@ const char liveDetectControlId[] = "{f968bf6f-304f-435d-a387-a9ab273d1fd7}";
 QString configuredBackendName()
 {
     const QSettings conf(QStringLiteral("conf.ini"), QSettings::IniFormat);
-    return conf.value(QStringLiteral("device/livecontrol"), QStringLiteral("sim")).toString();
+    return conf.value(QStringLiteral("device/livecontrol"), defaultLiveDetectBackend()).toString();
+}
+
+// Another vendor's control with the same interface stands in when conf.ini names its class.
+QString configuredClassId(const QString &control)
+{
+    const QSettings conf(QStringLiteral("conf.ini"), QSettings::IniFormat);
+    const QString classId = conf.value(QStringLiteral("device/livecontrolclsid")).toString();
+    return classId.isEmpty() ? control : classId;
 }
 
 } // namespace
@@ -32,12 +41,13 @@ bool LiveDetectWidget::setControl(const QString &control)
 {
     controlId = control;
     backend.reset();
+    windowPlaced = false;
     showFrame(QImage());
     if (control.compare(QLatin1String(liveDetectControlId), Qt::CaseInsensitive) != 0) {
         consoleLine("live detection control unknown: ", control);
         return false;
     }
-    backend = createLiveDetectBackend(configuredBackendName());
+    backend = createLiveDetectBackend(configuredBackendName(), configuredClassId(control));
     if (!backend)
         return false;
     connect(backend.get(), &LiveDetectBackend::statusEvent, this,
@@ -49,10 +59,13 @@ bool LiveDetectWidget::setControl(const QString &control)
 QVariant LiveDetectWidget::dynamicCall(const char *name, const QVariant &arg)
 {
     const QByteArray call(name);
+    placeOwnWindow();
     if (call == "StartVedio")
         return callBool(&LiveDetectBackend::startVideo);
-    if (call == "StartFaceDetection" || call == "StartLiveDetection")
+    if (call == "StartFaceDetection")
         return callBool(&LiveDetectBackend::startDetection);
+    if (call == "StartLiveDetection")
+        return callBool(&LiveDetectBackend::startLiveDetection);
     if (call == "StopVedio" || call == "StopVedio()")
         return callBool(&LiveDetectBackend::stopVideo);
     if (call == "GetQualifiedImageByIndex(int)")
@@ -72,6 +85,36 @@ QVariant LiveDetectWidget::callBool(bool (LiveDetectBackend::*call)())
 QVariant LiveDetectWidget::qualifiedImage(int index)
 {
     return backend ? backend->qualifiedImage(index) : QString();
+}
+
+// A backend with a window of its own gets this widget's native window when it is first called,
+// once the dialog is complete: a native window made earlier would be made again when the
+// dialog's window flags change.
+void LiveDetectWidget::placeOwnWindow()
+{
+    if (windowPlaced || !backend || !backend->showsOwnWindow())
+        return;
+    windowPlaced = true;
+    backend->placeWindow(winId(), nativeSize());
+}
+
+QSize LiveDetectWidget::nativeSize() const
+{
+    return size() * devicePixelRatioF();
+}
+
+bool LiveDetectWidget::event(QEvent *event)
+{
+    if (event->type() == QEvent::WinIdChange && windowPlaced)
+        backend->placeWindow(internalWinId(), nativeSize());
+    return QWidget::event(event);
+}
+
+void LiveDetectWidget::resizeEvent(QResizeEvent *event)
+{
+    if (windowPlaced)
+        backend->placeWindow(internalWinId(), nativeSize());
+    QWidget::resizeEvent(event);
 }
 
 void LiveDetectWidget::showFrame(const QImage &image)

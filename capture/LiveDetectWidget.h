@@ -12,7 +12,7 @@ class LiveDetectBackend;
 
 // Stands where the vendor's live detection control sits in the dialogs: it takes the control's
 // call texts, passes them to the backend named by conf.ini device/livecontrol and paints the
-// newest camera frame.
+// newest camera frame, or lends its native window to a backend that shows its own.
 class LiveDetectWidget : public QWidget
 {
     Q_OBJECT
@@ -33,15 +33,20 @@ signals:
     void LiveDetectStatusEvent(int nGatherImgs);
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void placeOwnWindow();
+    QSize nativeSize() const;
     void showFrame(const QImage &image);
     QVariant callBool(bool (LiveDetectBackend::*call)());
     QVariant qualifiedImage(int index);
 
     QString controlId;
     std::unique_ptr<LiveDetectBackend> backend;
+    bool windowPlaced = false;
     QImage frame;
 };
 

@@ -30,6 +30,8 @@ void writeLiveSim(const QVariantMap &values)
 {
     QSettings conf("conf.ini", QSettings::IniFormat);
     conf.clear();
+    // The simulated camera, which on Windows is not the default.
+    conf.setValue("device/livecontrol", "sim");
     conf.setValue("livesim/interval", 20);
     for (auto it = values.begin(); it != values.end(); ++it)
         conf.setValue(it.key(), it.value());

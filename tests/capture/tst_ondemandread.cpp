@@ -89,6 +89,8 @@ void TestOnDemandRead::initTestCase()
     QVERIFY(QDir::setCurrent(workDir.path()));
     QSettings conf("conf.ini", QSettings::IniFormat);
     conf.setValue("device/cardreader", VESKAR_SIM_READER);
+    // The simulated camera, which on Windows is not the default.
+    conf.setValue("device/livecontrol", "sim");
     // A verification that follows the read stops at once at the camera.
     conf.setValue("livesim/startvideo", 0);
     QSettings card("cardsim.ini", QSettings::IniFormat);

@@ -55,6 +55,8 @@ void TestQrCustomer::init()
     workDir = std::make_unique<QTemporaryDir>();
     QVERIFY(QDir::setCurrent(workDir->path()));
     QSettings conf("conf.ini", QSettings::IniFormat);
+    // The simulated camera, which on Windows is not the default.
+    conf.setValue("device/livecontrol", "sim");
     // Slow enough for the operator's poll to find the live dialog on screen.
     conf.setValue("livesim/interval", 300);
     conf.sync();

@@ -119,6 +119,8 @@ void TestVerification::init()
     workDir = std::make_unique<QTemporaryDir>();
     QVERIFY(QDir::setCurrent(workDir->path()));
     QSettings conf("conf.ini", QSettings::IniFormat);
+    // The simulated camera, which on Windows is not the default.
+    conf.setValue("device/livecontrol", "sim");
     conf.setValue("livesim/interval", 20);
     conf.sync();
     QVERIFY(QFile::copy(VESKAR_SOURCE_DIR "/resources/samples/card_photo.bmp", "photo.bmp"));

@@ -1,0 +1,68 @@
+#include "LiveControlFactory.h"
+
+#include "LiveControlModule.h"
+#include "LiveDetectControl.h"
+
+#include <new>
+
+LiveControlFactory::LiveControlFactory()
+{
+    liveControlModule::lock();
+}
+
+LiveControlFactory::~LiveControlFactory()
+{
+    liveControlModule::unlock();
+}
+
+STDMETHODIMP LiveControlFactory::QueryInterface(REFIID iid, void **object)
+{
+    if (!object)
+        return E_POINTER;
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory)) {
+        *object = static_cast<IClassFactory *>(this);
+        AddRef();
+        return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
+
+STDMETHODIMP_(ULONG) LiveControlFactory::AddRef()
+{
+    return InterlockedIncrement(&references);
+}
+
+STDMETHODIMP_(ULONG) LiveControlFactory::Release()
+{
+    const LONG left = InterlockedDecrement(&references);
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+STDMETHODIMP LiveControlFactory::CreateInstance(IUnknown *outer, REFIID iid, void **object)
+{
+    if (!object)
+        return E_POINTER;
+    *object = nullptr;
+    if (outer)
+        return CLASS_E_NOAGGREGATION;
+    LiveDetectControl *control = new (std::nothrow) LiveDetectControl;
+    if (!control)
+        return E_OUTOFMEMORY;
+    HRESULT result = control->initialize();
+    if (SUCCEEDED(result))
+        result = control->QueryInterface(iid, object);
+    control->Release();
+    return result;
+}
+
+STDMETHODIMP LiveControlFactory::LockServer(BOOL lock)
+{
+    if (lock)
+        liveControlModule::lock();
+    else
+        liveControlModule::unlock();
+    return S_OK;
+}

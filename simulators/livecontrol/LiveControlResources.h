@@ -1,0 +1,7 @@
+#ifndef VESKAR_LIVECONTROL_LIVECONTROLRESOURCES_H
+#define VESKAR_LIVECONTROL_LIVECONTROLRESOURCES_H
+
+// Resource ids of the control's DLL, shared by the resource script and the code.
+#define LIVECONTROL_SAMPLE_FACE 101
+
+#endif // VESKAR_LIVECONTROL_LIVECONTROLRESOURCES_H
