@@ -15,7 +15,7 @@ constexpr size_t saltLength = 27;
 bool capture(char *buffer, const HardwareCommand &command)
 {
     std::memset(buffer, 0, identifierBufferSize);
-    return runCommandCapture(buffer, command.command, command.marker, command.skip);
+    return readHardwareIdentifier(buffer, command);
 }
 
 // The salt never lies in the program as one piece; changing it changes every machine code.

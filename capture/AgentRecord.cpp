@@ -1,5 +1,7 @@
 #include "capture/AgentRecord.h"
 
+#include "platform/AnsiCodePage.h"
+
 #include <QTextCodec>
 #include <QtEndian>
 
@@ -36,7 +38,7 @@ int characterLength(const QByteArray &bytes, int i)
 
 QByteArray gbkWithin(const QString &text, int capacity)
 {
-    const QByteArray bytes = QTextCodec::codecForName("GBK")->fromUnicode(text);
+    const QByteArray bytes = ansiCodePage()->fromUnicode(text);
     int end = 0;
     while (end < bytes.size() && end + characterLength(bytes, end) <= capacity)
         end += characterLength(bytes, end);

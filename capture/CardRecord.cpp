@@ -1,6 +1,7 @@
 #include "capture/CardRecord.h"
 
 #include "app/ConsoleLine.h"
+#include "platform/AnsiCodePage.h"
 
 #include <QByteArray>
 #include <QTextCodec>
@@ -14,8 +15,8 @@ template <size_t size> QByteArray bytesOf(const char (&buffer)[size])
 
 template <size_t size> QString textOf(const char (&buffer)[size])
 {
-    static QTextCodec *const gbk = QTextCodec::codecForName("GBK");
-    return gbk->toUnicode(bytesOf(buffer));
+    static QTextCodec *const codePage = ansiCodePage();
+    return codePage->toUnicode(bytesOf(buffer));
 }
 
 } // namespace

@@ -15,12 +15,12 @@
 #include "dialogs/QrPlaceholder.h"
 #include "mainwindow/ProgramFingerprint.h"
 #include "mainwindow/QrAccount.h"
+#include "platform/AgentChannel.h"
 #include "service/Endpoints.h"
 #include "service/ReplyEnvelope.h"
 #include "service/ServiceRequest.h"
 
 #include "app/OperatorMessage.h"
-#include "capture/AgentChannel.h"
 #include "capture/AgentRecord.h"
 #include "capture/PhotoSteps.h"
 #include "capture/VerificationVerdict.h"
@@ -437,8 +437,8 @@ void Veskar::handOff(QString *fields)
 {
     // The files this verification wrote decide the paths, so the billing system never gets an
     // older customer's photo; a manual entry (type 2) writes no card photo.
-    AgentChannel agent;
-    if (!agent.open(QLatin1String(agentWindowTitle))) {
+    const std::unique_ptr<AgentChannel> agent = createAgentChannel();
+    if (!agent->open(QLatin1String(agentWindowTitle))) {
         consoleLine("QCODE_DIALOG_AGENT is null");
         showOperatorMessage(QStringLiteral("请检查计费系统是否正常运行"));
         return;
@@ -452,7 +452,7 @@ void Veskar::handOff(QString *fields)
     if (writtenPhotos.live)
         record.livePhotoPath = photoSteps::absolutePath(photoSteps::livePhotoFile);
     record.time = QDateTime::currentSecsSinceEpoch();
-    agent.send(AgentRecord::messageTag, record.bytes()); // the answer means nothing to us
+    agent->send(AgentRecord::messageTag, record.bytes()); // the answer means nothing to us
     clearIdentityPanel();
 }
 

@@ -3,11 +3,14 @@
 
 #include <QString>
 
-// Keeps a second copy of the client from running. The guard is a socket bound to a name in
-// Linux's abstract namespace, made of `key` and the temporary folder (so copies with a private
-// TMPDIR, as in tests, do not see each other, as with Qt's shared memory keys). No file stands
-// for it, so a temp cleaner cannot take it away, and the kernel frees the name when the holder
-// ends in any way, a crash included. Usable before the application object exists.
+// Keeps a second copy of the client from running. The system frees the guard when its holder
+// ends in any way, a crash included, so a crashed copy never blocks the next start. Usable
+// before the application object exists.
+//
+// Linux: a socket bound to a name in the abstract namespace, made of `key` and the temporary
+// folder (so copies with a private TMPDIR, as in tests, do not see each other, as with Qt's
+// shared memory keys). No file stands for it, so a temp cleaner cannot take it away.
+// Windows: a named shared memory section `key` in the session's namespace.
 class SingleInstanceGuard
 {
 public:
@@ -23,7 +26,7 @@ public:
 
 private:
     QString m_key;
-    int m_socket = -1;
+    qintptr m_handle = -1; // the socket on Linux, the section on Windows
 };
 
 #endif // VESKAR_SINGLEINSTANCEGUARD_H

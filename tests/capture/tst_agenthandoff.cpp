@@ -1,5 +1,5 @@
-#include "capture/AgentChannel.h"
 #include "capture/AgentRecord.h"
+#include "platform/AgentChannel.h"
 #include "tests/support/AgentProcess.h"
 #include "tests/support/StdoutCapture.h"
 
@@ -63,8 +63,8 @@ void TestAgentHandoff::cleanup()
 
 QJsonObject TestAgentHandoff::sendAndReadBack(const AgentRecord &record)
 {
-    AgentChannel channel;
-    if (!channel.open(agentName) || !channel.send(AgentRecord::messageTag, record.bytes()))
+    const auto channel = createAgentChannel();
+    if (!channel->open(agentName) || !channel->send(AgentRecord::messageTag, record.bytes()))
         return {};
     if (!agent->waitForRecords(1))
         return {};
@@ -147,15 +147,15 @@ void TestAgentHandoff::recordIsReadBackByTheAgent()
 void TestAgentHandoff::agentAnswerIsReturned()
 {
     QVERIFY(agent->start({ "--result", "7" }));
-    AgentChannel channel;
-    QVERIFY(channel.open(agentName));
-    QCOMPARE(channel.send(AgentRecord::messageTag, AgentRecord().bytes()), std::optional<quint32>(7));
+    const auto channel = createAgentChannel();
+    QVERIFY(channel->open(agentName));
+    QCOMPARE(channel->send(AgentRecord::messageTag, AgentRecord().bytes()), std::optional<quint32>(7));
 }
 
 void TestAgentHandoff::noAgentIsReportedAtOnce()
 {
-    AgentChannel channel;
-    QVERIFY(!channel.open(agentName));
+    const auto channel = createAgentChannel();
+    QVERIFY(!channel->open(agentName));
 }
 
 // Another user's program that took the agent's name gets no customer's identity.
@@ -166,8 +166,8 @@ void TestAgentHandoff::agentOfAnotherUserIsRefused()
         QSKIP("only root can start the agent as another user");
     QVERIFY(agent->startAsAnotherUser());
     StdoutCapture output;
-    AgentChannel channel;
-    QVERIFY(!channel.open(agentName));
+    const auto channel = createAgentChannel();
+    QVERIFY(!channel->open(agentName));
     QVERIFY2(output.text().contains("agent of another user refused="), output.text().constData());
 }
 
@@ -180,9 +180,9 @@ void TestAgentHandoff::hungAgentCostsTheBoundWithoutFreezing()
     connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
     ticker.start(20);
 
-    AgentChannel channel(500);
-    QVERIFY(channel.open(agentName));
-    QCOMPARE(channel.send(AgentRecord::messageTag, AgentRecord().bytes()), std::optional<quint32>());
+    const auto channel = createAgentChannel(500);
+    QVERIFY(channel->open(agentName));
+    QCOMPARE(channel->send(AgentRecord::messageTag, AgentRecord().bytes()), std::optional<quint32>());
     QVERIFY2(ticks > 0, "the wait blocked the event loop");
     QVERIFY(output.text().contains("agent did not answer in ms=500\n"));
     QVERIFY(agent->waitForRecords(1)); // it was delivered, only the answer never came

@@ -29,15 +29,15 @@ SingleInstanceGuard::SingleInstanceGuard(const QString &key)
 
 SingleInstanceGuard::~SingleInstanceGuard()
 {
-    if (m_socket >= 0)
-        ::close(m_socket);
+    if (m_handle >= 0)
+        ::close(m_handle);
 }
 
 bool SingleInstanceGuard::anotherCopyRuns()
 {
     // Not inherited by the helpers the client starts, which would otherwise hold the guard on.
-    m_socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (m_socket < 0)
+    m_handle = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_handle < 0)
         return false;
     sockaddr_un address {};
     address.sun_family = AF_UNIX;
@@ -45,10 +45,10 @@ bool SingleInstanceGuard::anotherCopyRuns()
     // sun_path[0] stays zero: the name lives in the abstract namespace.
     std::memcpy(address.sun_path + 1, name.constData(), size_t(name.size()));
     const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(name.size()));
-    if (::bind(m_socket, reinterpret_cast<const sockaddr *>(&address), length) == 0)
+    if (::bind(m_handle, reinterpret_cast<const sockaddr *>(&address), length) == 0)
         return false;
     const bool taken = errno == EADDRINUSE;
-    ::close(m_socket);
-    m_socket = -1;
+    ::close(m_handle);
+    m_handle = -1;
     return taken;
 }

@@ -1,4 +1,4 @@
-#include "capture/AgentChannel.h"
+#include "platform/linux/AgentChannelLinux.h"
 
 #include "app/ConsoleLine.h"
 #include "platform/LocalPeer.h"
@@ -20,12 +20,12 @@ QByteArray littleEndian(quint32 value)
 
 } // namespace
 
-AgentChannel::AgentChannel(int timeoutMs)
+AgentChannelLinux::AgentChannelLinux(int timeoutMs)
     : timeoutMs(timeoutMs)
 {
 }
 
-bool AgentChannel::open(const QString &name)
+bool AgentChannelLinux::open(const QString &name)
 {
     socket.connectToServer(name);
     if (!waitFor([this] { return socket.state() == QLocalSocket::ConnectedState; }))
@@ -40,7 +40,7 @@ bool AgentChannel::open(const QString &name)
     return true;
 }
 
-std::optional<quint32> AgentChannel::send(quint32 tag, const QByteArray &record)
+std::optional<quint32> AgentChannelLinux::send(quint32 tag, const QByteArray &record)
 {
     socket.write(littleEndian(tag) + littleEndian(quint32(record.size())) + record);
     if (!waitFor([this] { return socket.bytesAvailable() >= answerSize; })) {
@@ -52,7 +52,7 @@ std::optional<quint32> AgentChannel::send(quint32 tag, const QByteArray &record)
     return qFromLittleEndian<quint32>(socket.read(answerSize).constData());
 }
 
-bool AgentChannel::waitFor(const std::function<bool()> &done)
+bool AgentChannelLinux::waitFor(const std::function<bool()> &done)
 {
     if (done() || socket.state() == QLocalSocket::UnconnectedState)
         return done();
@@ -68,4 +68,9 @@ bool AgentChannel::waitFor(const std::function<bool()> &done)
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     loop.exec();
     return done();
+}
+
+std::unique_ptr<AgentChannel> createAgentChannel(int timeoutMs)
+{
+    return std::make_unique<AgentChannelLinux>(timeoutMs);
 }

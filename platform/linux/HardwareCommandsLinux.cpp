@@ -1,5 +1,7 @@
 #include "platform/HardwareCommands.h"
 
+#include "platform/CommandCapture.h"
+
 #include <QByteArray>
 
 #include <unistd.h>
@@ -33,4 +35,9 @@ HardwareCommand processorIdCommand()
     return { { helperProgram(), QStringLiteral("cpu"), QStringLiteral("get"),
                  QStringLiteral("processorid") },
         "ProcessorId", 12 };
+}
+
+bool readHardwareIdentifier(char *out, const HardwareCommand &command)
+{
+    return runCommandCapture(out, command.command, command.marker, command.skip);
 }

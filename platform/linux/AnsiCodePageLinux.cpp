@@ -1,0 +1,8 @@
+#include "platform/AnsiCodePage.h"
+
+#include <QTextCodec>
+
+QTextCodec *ansiCodePage()
+{
+    return QTextCodec::codecForName("GBK");
+}
