@@ -13,6 +13,8 @@
 
 Unicode true
 SetCompressor /SOLID lzma
+; Large enough to hold the whole folder, so the DLLs that tools/ holds again cost nothing.
+SetCompressorDictSize 64
 
 !include MUI2.nsh
 !include LogicLib.nsh

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QThread>
 
 #include <cstdio>
 #include <functional>
@@ -74,8 +75,11 @@ const Step steps[] = {
 const Step agentSteps[] = {
     {"place the card of 孙七, whose pass goes to the billing agent",
      [](OperatorWalk &w) {
-         const bool done = w.placeCard("孙七", "110101199003077774")
-                           && w.liveCapturePasses() && w.removeCard();
+         const QString check = QStringLiteral("/checkwithidcard");
+         const int before = w.requestsTo(check).size();
+         const bool done = w.placeCard("孙七", "110101199003077774") && w.liveCapturePasses()
+                           && w.verificationAnswered(check, before) && w.removeCard();
+         QThread::msleep(500); // the handoff and the cleared panel
          w.shot("agent-handoff");
          return done;
      }},

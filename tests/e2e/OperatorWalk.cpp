@@ -250,6 +250,18 @@ bool OperatorWalk::liveCapturePasses(const QString &liveShotName)
     return m_x.waitForNoWindow("^QLiveDialog$", stepTimeoutMs) || fail("the live capture did not end");
 }
 
+bool OperatorWalk::verificationAnswered(const QString &path, int requestsBefore)
+{
+    const QJsonArray sent = pollFor<QJsonArray>([&] {
+        const QJsonArray requests = requestsTo(path);
+        return requests.size() > requestsBefore ? requests : QJsonArray();
+    });
+    if (sent.isEmpty())
+        return fail("no request to " + path);
+    return m_x.waitForNoWindow("^QUploadDialog$", stepTimeoutMs)
+           || fail("the waiting dialog stayed open");
+}
+
 OperatorWalk::Verdict OperatorWalk::verdictAfterLiveCapture(const QString &shotName,
                                                             const QString &liveShotName)
 {

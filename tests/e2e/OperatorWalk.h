@@ -45,6 +45,10 @@ public:
     // camera to qualify a face (the dialog shot as `liveShotName`, when given).
     bool liveCapturePasses(const QString &liveShotName = QString());
 
+    // Waits until the service got the verification request that a step began (one more at
+    // `path` than `requestsBefore`) and the waiting dialog closed.
+    bool verificationAnswered(const QString &path, int requestsBefore);
+
     enum class Verdict { None, Passed, NotPassed };
     // The live capture as above, then the verdict in the main window, shot as `shotName`.
     Verdict verdictAfterLiveCapture(const QString &shotName,
