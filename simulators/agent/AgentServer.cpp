@@ -2,7 +2,6 @@
 
 #include "simulators/agent/HandoffRecordText.h"
 
-#include <QJsonDocument>
 #include <QLocalSocket>
 #include <QtEndian>
 
@@ -13,13 +12,6 @@ namespace {
 const int headerSize = 8; // dwData, cbData
 // Far above the 1066 bytes of a record; a bigger message is garbage and drops the connection.
 const quint32 largestMessage = 1 << 20;
-
-void printLine(const QByteArray &line)
-{
-    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
 
 // A socket file left by an agent that died: nobody accepts on it.
 bool isStale(const QString &name)
@@ -50,7 +42,7 @@ bool AgentServer::listen(const QString &name)
             qPrintable(server.errorString()));
         return false;
     }
-    printLine("listening on " + server.fullServerName().toLocal8Bit());
+    handoffRecordText::printLine("listening on " + server.fullServerName().toLocal8Bit());
     return true;
 }
 
@@ -80,8 +72,7 @@ void AgentServer::readFrom(QLocalSocket *socket)
             return;
         const QByteArray record = buffer.mid(headerSize, int(cbData));
         buffer.remove(0, headerSize + int(cbData));
-        printLine(QJsonDocument(handoffRecordText::describe(dwData, record))
-                      .toJson(QJsonDocument::Compact));
+        handoffRecordText::printRecord(dwData, record);
         if (result) {
             QByteArray answer(4, '\0');
             qToLittleEndian(*result, answer.data());

@@ -1,9 +1,11 @@
 #include "simulators/agent/HandoffRecordText.h"
 
+#include <QJsonDocument>
 #include <QTextCodec>
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -68,6 +70,18 @@ QJsonObject describe(quint32 dwData, const QByteArray &record)
         zeroElsewhere = zeroElsewhere && (used[size_t(i)] || record[i] == '\0');
     line["zeroElsewhere"] = zeroElsewhere;
     return line;
+}
+
+void printLine(const QByteArray &line)
+{
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void printRecord(quint32 dwData, const QByteArray &record)
+{
+    printLine(QJsonDocument(describe(dwData, record)).toJson(QJsonDocument::Compact));
 }
 
 } // namespace handoffRecordText

@@ -12,6 +12,11 @@ namespace handoffRecordText {
 
 QJsonObject describe(quint32 dwData, const QByteArray &record);
 
+// Prints one line on standard output and flushes it: what the agent reports.
+void printLine(const QByteArray &line);
+// The description of one record as one compact JSON line.
+void printRecord(quint32 dwData, const QByteArray &record);
+
 } // namespace handoffRecordText
 
 #endif // VESKAR_HANDOFFRECORDTEXT_H

@@ -1,7 +1,14 @@
 // veskar-agent [--hang] [--result N]: stands in for the café's billing agent. Listens under the
-// agent's window title, prints one JSON line per handoff record and answers 1 (or N); --hang
-// reads records and never answers.
+// agent's window title (on Windows a hidden window of that title, elsewhere a local server of
+// that name), prints one JSON line per handoff record and answers 1 (or N); --hang reads records
+// and never answers.
+#ifdef _WIN32
+#include "simulators/agent/AgentWindow.h"
+using Agent = AgentWindow;
+#else
 #include "simulators/agent/AgentServer.h"
+using Agent = AgentServer;
+#endif
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -29,7 +36,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "veskar-agent: --result takes a number\n");
         return 2;
     }
-    AgentServer server(parser.isSet(hang) ? std::nullopt : std::optional<quint32>(answer));
+    Agent server(parser.isSet(hang) ? std::nullopt : std::optional<quint32>(answer));
     if (!server.listen(QStringLiteral("QCODE_DIALOG_AGENT")))
         return 1;
     return app.exec();

@@ -1,5 +1,7 @@
 #include "tests/support/StdoutCapture.h"
 
+#include <QString>
+
 #include <cstdio>
 #include <unistd.h>
 
@@ -13,7 +15,7 @@ StdoutCapture::StdoutCapture()
 
 StdoutCapture::~StdoutCapture()
 {
-    const QByteArray captured = text();
+    const QByteArray captured = written();
     dup2(savedStdout, STDOUT_FILENO);
     close(savedStdout);
     // Hand the lines on, so a failing test's messages and the client's lines stay visible.
@@ -21,12 +23,21 @@ StdoutCapture::~StdoutCapture()
     std::fflush(stdout);
 }
 
-QByteArray StdoutCapture::text() const
+QByteArray StdoutCapture::written() const
 {
     std::fflush(stdout);
     QFile copy(file.fileName());
     copy.open(QIODevice::ReadOnly);
     return copy.readAll();
+}
+
+QByteArray StdoutCapture::text() const
+{
+#ifdef _WIN32
+    return QString::fromLocal8Bit(written()).toUtf8().replace("\r\n", "\n");
+#else
+    return written();
+#endif
 }
 
 QList<QByteArray> StdoutCapture::lines() const
