@@ -33,7 +33,9 @@ const Step steps[] = {
      [](OperatorWalk &w) { return w.logIn("demo", "demo1234"); }},
     {"read the account-opening QR code off the main window",
      [](OperatorWalk &w) {
-         const bool shown = !w.mainQrCode().isEmpty();
+         // The points come with the first client check, 2 seconds after the window opened.
+         const bool shown = !w.mainQrCode().isEmpty() && w.requestArrived("/checkclientqrcode", 0);
+         QThread::msleep(300); // the reply shown
          w.shot("main", w.mainWindow(), "mainwindow/Veskar.ui");
          return shown;
      }},

@@ -250,16 +250,20 @@ bool OperatorWalk::liveCapturePasses(const QString &liveShotName)
     return m_x.waitForNoWindow("^QLiveDialog$", stepTimeoutMs) || fail("the live capture did not end");
 }
 
-bool OperatorWalk::verificationAnswered(const QString &path, int requestsBefore)
+bool OperatorWalk::requestArrived(const QString &path, int requestsBefore)
 {
     const QJsonArray sent = pollFor<QJsonArray>([&] {
         const QJsonArray requests = requestsTo(path);
         return requests.size() > requestsBefore ? requests : QJsonArray();
     });
-    if (sent.isEmpty())
-        return fail("no request to " + path);
-    return m_x.waitForNoWindow("^QUploadDialog$", stepTimeoutMs)
-           || fail("the waiting dialog stayed open");
+    return !sent.isEmpty() || fail("no request to " + path);
+}
+
+bool OperatorWalk::verificationAnswered(const QString &path, int requestsBefore)
+{
+    return requestArrived(path, requestsBefore)
+           && (m_x.waitForNoWindow("^QUploadDialog$", stepTimeoutMs)
+               || fail("the waiting dialog stayed open"));
 }
 
 OperatorWalk::Verdict OperatorWalk::verdictAfterLiveCapture(const QString &shotName,
@@ -295,11 +299,8 @@ bool OperatorWalk::queryRecordsOfTheLastYear(int *rows)
     m_x.key("Down");
     const int before = requestsTo("/clientrecord").size();
     m_x.click(dialog, centre(recordForm, "pushButton_search"));
-    if (pollFor<QJsonArray>([&] {
-            const QJsonArray sent = requestsTo("/clientrecord");
-            return sent.size() > before ? sent : QJsonArray();
-        }).isEmpty())
-        return fail("the record query sent nothing");
+    if (!requestArrived("/clientrecord", before))
+        return false;
     QThread::msleep(500); // the reply drawn into the table
     const QImage screen = shot("record-query", dialog, recordForm);
     if (rows) {

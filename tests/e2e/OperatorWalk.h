@@ -45,8 +45,9 @@ public:
     // camera to qualify a face (the dialog shot as `liveShotName`, when given).
     bool liveCapturePasses(const QString &liveShotName = QString());
 
-    // Waits until the service got the verification request that a step began (one more at
-    // `path` than `requestsBefore`) and the waiting dialog closed.
+    // Waits until the service got a request at `path` after the `requestsBefore` it had.
+    bool requestArrived(const QString &path, int requestsBefore);
+    // The same for the verification request a step began, and until the waiting dialog closed.
     bool verificationAnswered(const QString &path, int requestsBefore);
 
     enum class Verdict { None, Passed, NotPassed };
