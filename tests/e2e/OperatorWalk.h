@@ -71,6 +71,7 @@ private:
     bool fail(const QString &why);
     QPoint centre(const QString &form, const QString &widget);
     QString waitForDialog(const QString &title);
+    void waitForFirstPaint(const QString &window);
     bool closeDialog(const QString &dialog, const QString &title, const QString &form,
                      const QString &button);
     bool runCardTool(const QStringList &arguments);
