@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QThread>
 
 #include <cstdio>
 #include <functional>
@@ -32,7 +33,9 @@ const Step steps[] = {
      [](OperatorWalk &w) { return w.logIn("demo", "demo1234"); }},
     {"read the account-opening QR code off the main window",
      [](OperatorWalk &w) {
-         const bool shown = !w.mainQrCode().isEmpty();
+         // The points come with the first client check, 2 seconds after the window opened.
+         const bool shown = !w.mainQrCode().isEmpty() && w.requestArrived("/checkclientqrcode", 0);
+         QThread::msleep(300); // the reply shown
          w.shot("main", w.mainWindow(), "mainwindow/Veskar.ui");
          return shown;
      }},
@@ -74,8 +77,11 @@ const Step steps[] = {
 const Step agentSteps[] = {
     {"place the card of 孙七, whose pass goes to the billing agent",
      [](OperatorWalk &w) {
-         const bool done = w.placeCard("孙七", "110101199003077774")
-                           && w.liveCapturePasses() && w.removeCard();
+         const QString check = QStringLiteral("/checkwithidcard");
+         const int before = w.requestsTo(check).size();
+         const bool done = w.placeCard("孙七", "110101199003077774") && w.liveCapturePasses()
+                           && w.verificationAnswered(check, before) && w.removeCard();
+         QThread::msleep(500); // the handoff and the cleared panel
          w.shot("agent-handoff");
          return done;
      }},

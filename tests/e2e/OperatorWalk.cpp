@@ -117,6 +117,19 @@ bool OperatorWalk::closeDialog(const QString &dialog, const QString &title, cons
     return m_x.waitForNoWindow("^" + title + "$", stepTimeoutMs) || fail(title + " stayed open");
 }
 
+// Under Wine a window is mapped a moment before it is first painted, black until then.
+void OperatorWalk::waitForFirstPaint(const QString &window)
+{
+    const QRect area = m_x.windowRect(window);
+    for (QDeadlineTimer deadline(stepTimeoutMs); !deadline.hasExpired(); QThread::msleep(pollMs)) {
+        const QImage shown = m_x.screenshot().copy(area);
+        for (int y = 0; y < shown.height(); y += 4)
+            for (int x = 0; x < shown.width(); x += 4)
+                if (qGray(shown.pixel(x, y)) > 64)
+                    return;
+    }
+}
+
 QImage OperatorWalk::shot(const QString &name, const QString &window, const QString &form)
 {
     const QImage screen = m_x.screenshot(m_shots + "/" + name + ".png");
@@ -142,6 +155,7 @@ bool OperatorWalk::logIn(const QString &account, const QString &password)
         [this] { return m_service.admin("GET", "/dev/captcha").toObject()["answer"].toString(); });
     if (captcha.isEmpty())
         return fail("the login dialog fetched no captcha");
+    waitForFirstPaint(login);
     shot("login", login, loginForm);
 
     m_x.clickAndType(login, centre(loginForm, "lineEdit_account"), account);
@@ -250,6 +264,22 @@ bool OperatorWalk::liveCapturePasses(const QString &liveShotName)
     return m_x.waitForNoWindow("^QLiveDialog$", stepTimeoutMs) || fail("the live capture did not end");
 }
 
+bool OperatorWalk::requestArrived(const QString &path, int requestsBefore)
+{
+    const QJsonArray sent = pollFor<QJsonArray>([&] {
+        const QJsonArray requests = requestsTo(path);
+        return requests.size() > requestsBefore ? requests : QJsonArray();
+    });
+    return !sent.isEmpty() || fail("no request to " + path);
+}
+
+bool OperatorWalk::verificationAnswered(const QString &path, int requestsBefore)
+{
+    return requestArrived(path, requestsBefore)
+           && (m_x.waitForNoWindow("^QUploadDialog$", stepTimeoutMs)
+               || fail("the waiting dialog stayed open"));
+}
+
 OperatorWalk::Verdict OperatorWalk::verdictAfterLiveCapture(const QString &shotName,
                                                             const QString &liveShotName)
 {
@@ -283,11 +313,8 @@ bool OperatorWalk::queryRecordsOfTheLastYear(int *rows)
     m_x.key("Down");
     const int before = requestsTo("/clientrecord").size();
     m_x.click(dialog, centre(recordForm, "pushButton_search"));
-    if (pollFor<QJsonArray>([&] {
-            const QJsonArray sent = requestsTo("/clientrecord");
-            return sent.size() > before ? sent : QJsonArray();
-        }).isEmpty())
-        return fail("the record query sent nothing");
+    if (!requestArrived("/clientrecord", before))
+        return false;
     QThread::msleep(500); // the reply drawn into the table
     const QImage screen = shot("record-query", dialog, recordForm);
     if (rows) {

@@ -45,6 +45,11 @@ public:
     // camera to qualify a face (the dialog shot as `liveShotName`, when given).
     bool liveCapturePasses(const QString &liveShotName = QString());
 
+    // Waits until the service got a request at `path` after the `requestsBefore` it had.
+    bool requestArrived(const QString &path, int requestsBefore);
+    // The same for the verification request a step began, and until the waiting dialog closed.
+    bool verificationAnswered(const QString &path, int requestsBefore);
+
     enum class Verdict { None, Passed, NotPassed };
     // The live capture as above, then the verdict in the main window, shot as `shotName`.
     Verdict verdictAfterLiveCapture(const QString &shotName,
@@ -66,6 +71,7 @@ private:
     bool fail(const QString &why);
     QPoint centre(const QString &form, const QString &widget);
     QString waitForDialog(const QString &title);
+    void waitForFirstPaint(const QString &window);
     bool closeDialog(const QString &dialog, const QString &title, const QString &form,
                      const QString &button);
     bool runCardTool(const QStringList &arguments);
