@@ -65,7 +65,12 @@ void DevServer::configure()
         }));
     m_server->set_exception_handler(
         [](const httplib::Request &request, httplib::Response &response, std::exception_ptr) {
+            // A database failure (its statement is printed) or anything else unforeseen.
             HttpExchange exchange(request, response);
+            if (isAdminPath(request.path)) {
+                exchange.adminError(QStringLiteral("internal error"), 500);
+                return;
+            }
             exchange.reply(
                 Envelope::refusal(exchange.path(),
                     Envelope::code(exchange.path(), Envelope::LoginInternal, Envelope::Internal),

@@ -13,6 +13,8 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QDeadlineTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -112,9 +114,13 @@ private slots:
     void exhaustedPointsRefuseWithoutDeduction();
     void forcedErrorAppliesToTheNextRequestOnly();
     void concurrentVerificationsEachCostOnePoint();
+    void lockedDatabaseFailsWritesWhole_data();
+    void lockedDatabaseFailsWritesWhole();
 
     void badInput_data();
     void badInput();
+    void multipartBodyIsMalformed_data();
+    void multipartBodyIsMalformed();
     void oversizedBodyIsRefused();
     void chunkedBodyStopsAtTheLimit();
     void smsCodeGuessesVoidThePendingToken();
@@ -665,6 +671,62 @@ void TestDevService::concurrentVerificationsEachCostOnePoint()
     QCOMPARE(points(), 100 - count);
 }
 
+void TestDevService::lockedDatabaseFailsWritesWhole_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("errCode");
+    QTest::addColumn<int>("flagAfter"); // of the same request once the lock is gone
+    QTest::addColumn<int>("pointsAfter");
+    const QByteArray session = "token=" + m_token + "&machine=" + machine;
+    QTest::newRow("captcha") << QByteArray("GET") << QByteArray("/auth/getcaptcha") << QByteArray()
+                             << 500 << 0 << 100;
+    // The captcha it checks stays unused, so the retry passes.
+    QTest::newRow("sms code") << QByteArray("POST") << QByteArray("/auth/sendverifycode")
+                              << sendVerifyCode(QString()) << 500 << 0 << 100;
+    QTest::newRow("new qr code") << QByteArray("GET") << "/getclientqrcode?typ=2&" + session
+                                 << QByteArray() << 9 << 0 << 100;
+    QTest::newRow("verification") << QByteArray("PUT") << QByteArray("/checkwithhandle")
+        << verificationBody("/checkwithhandle", m_token, "张三", validId) << 9 << 0 << 99;
+    QTest::newRow("customer delivery") << QByteArray("GET") << "/checkclientqrcode?" + session
+                                       << QByteArray() << 9 << 2 << 100;
+}
+
+void TestDevService::lockedDatabaseFailsWritesWhole()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, target);
+    QFETCH(QByteArray, body);
+    QFETCH(int, errCode);
+    QFETCH(int, flagAfter);
+    QFETCH(int, pointsAfter);
+    if (flagAfter == 2) {
+        QVERIFY(m_service.admin("POST", "/dev/qrcustomer", "name=" + pct("钱七") + "&idcard=" + validId.toLatin1())
+                    .toObject()["ok"].toBool());
+    }
+    Reply refused;
+    {
+        // Another process in the middle of a write.
+        QSqlDatabase holder = QSqlDatabase::addDatabase("QSQLITE", "holder");
+        holder.setDatabaseName(m_service.databasePath());
+        QVERIFY(holder.open());
+        QSqlQuery lock(holder);
+        QVERIFY(lock.exec("BEGIN IMMEDIATE"));
+        refused = call(method, target, body);
+        QVERIFY(lock.exec("ROLLBACK"));
+    }
+    QSqlDatabase::removeDatabase("holder");
+    QCOMPARE(refused.status, 500);
+    QCOMPARE(refused.json["errCode"].toInt(), errCode);
+
+    const Reply retried = call(method, target, body);
+    QCOMPARE(retried.status, 200);
+    QCOMPARE(retried.json["errCode"].toInt(), errCode == 500 ? 200 : 0);
+    QCOMPARE(retried.json["flag"].toInt(), flagAfter);
+    QCOMPARE(points(), pointsAfter);
+}
+
 void TestDevService::badInput_data()
 {
     QTest::addColumn<QByteArray>("method");
@@ -736,6 +798,32 @@ void TestDevService::badInput()
     QCOMPARE(reply.json["path"].toString(),
              QString::fromLatin1(target).section('?', 0, 0).remove(QRegularExpression("^/auth")));
     QVERIFY(reply.json.contains("flag"));
+    QCOMPARE(points(), 100);
+}
+
+void TestDevService::multipartBodyIsMalformed_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<QString>("errorMember"); // where the refusal says why
+    QTest::newRow("verification") << QByteArray("PUT") << QByteArray("/checkwithhandle") << "message";
+    QTest::newRow("login") << QByteArray("POST") << QByteArray("/auth/clientauth") << "msg";
+    QTest::newRow("admin") << QByteArray("POST") << QByteArray("/dev/points") << "error";
+}
+
+void TestDevService::multipartBodyIsMalformed()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, target);
+    QFETCH(QString, errorMember);
+    const QByteArray body = "--b\r\nContent-Disposition: form-data; name=\"name\"\r\n\r\n"
+                            "x\r\n--b--\r\n";
+    const Reply reply = raw(method, target, body,
+                            "Content-Type: multipart/form-data; boundary=b\r\n");
+    QCOMPARE(reply.status, 400);
+    QVERIFY2(reply.json.contains(errorMember), reply.body.constData());
+    if (errorMember != "error")
+        QCOMPARE(reply.json["errCode"].toInt(), target.startsWith("/auth/") ? 400 : 1);
     QCOMPARE(points(), 100);
 }
 
