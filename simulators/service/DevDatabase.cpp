@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <map>
 
@@ -136,6 +137,46 @@ private:
     QSqlQuery &m_query;
 };
 
+// One write: this service's writers one at a time (each waiting a bounded time), the file's
+// write lock taken at the start (BEGIN IMMEDIATE, so the wait for another process happens
+// there, bounded by the busy timeout), and everything rolled back unless committed.
+class DevDatabase::WriteTransaction
+{
+public:
+    explicit WriteTransaction(DevDatabase &database)
+        : m_database(database)
+    {
+        if (!m_database.m_writeMutex.try_lock_for(std::chrono::milliseconds(lockWaitMs)))
+            throw Failure("another write of this service held the database too long");
+        try {
+            m_database.run(QStringLiteral("BEGIN IMMEDIATE"));
+        } catch (...) {
+            m_database.m_writeMutex.unlock();
+            throw;
+        }
+    }
+    WriteTransaction(const WriteTransaction &) = delete;
+    WriteTransaction &operator=(const WriteTransaction &) = delete;
+    ~WriteTransaction()
+    {
+        if (!m_committed) {
+            // A failed rollback leaves nothing to undo either: SQLite rolls back on its own.
+            QSqlQuery(m_database.connection().db).exec(QStringLiteral("ROLLBACK"));
+        }
+        m_database.m_writeMutex.unlock();
+    }
+
+    void commit()
+    {
+        m_database.run(QStringLiteral("COMMIT"));
+        m_committed = true;
+    }
+
+private:
+    DevDatabase &m_database;
+    bool m_committed = false;
+};
+
 DevDatabase::DevDatabase()
     : m_instance(nextInstance++)
     , m_connectionPrefix(QStringLiteral("devservice-%1-").arg(m_instance))
@@ -161,12 +202,13 @@ DevDatabase::Connection &DevDatabase::connection()
     connection->name = m_connectionPrefix + QString::number(m_connections.size());
     connection->db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection->name);
     connection->db.setDatabaseName(m_path);
-    connection->db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    connection->db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(lockWaitMs));
     threadConnection = { m_instance, connection.get() };
     m_connections.push_back(std::move(connection));
     Connection &opened = *m_connections.back();
-    if (opened.db.open())
-        run(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    if (!opened.db.open())
+        throw Failure(opened.db.lastError().text().toStdString());
+    run(QStringLiteral("PRAGMA synchronous = NORMAL"));
     return opened;
 }
 
@@ -182,46 +224,43 @@ DevDatabase::Statement DevDatabase::run(const QString &sql, const QVariantList &
     QSqlQuery &query = *slot;
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, values[i]);
-    if (!query.exec())
-        std::fprintf(
-            stderr, "database: %s: %s\n", qPrintable(sql), qPrintable(query.lastError().text()));
+    if (!query.exec()) {
+        const QString reason = sql + ": " + query.lastError().text();
+        std::fprintf(stderr, "database: %s\n", qPrintable(reason));
+        query.finish();
+        throw Failure(reason.toStdString());
+    }
     return Statement(query);
 }
 
 bool DevDatabase::open(const QString &path, const NewAccount &seed, QString *error)
 {
-    std::lock_guard<std::mutex> lock(m_writeMutex);
     m_path = path;
-    const QSqlDatabase &db = connection().db;
-    if (!db.isOpen()) {
-        *error = db.lastError().text();
+    try {
+        run(QStringLiteral("PRAGMA journal_mode = WAL"));
+        WriteTransaction write(*this);
+        createSchema();
+        bool empty = false;
+        {
+            auto count = run(QStringLiteral("SELECT COUNT(*) FROM accounts"));
+            empty = count->next() && count->value(0).toInt() == 0;
+        }
+        if (empty)
+            insertAccount(seed);
+        write.commit();
+    } catch (const Failure &failure) {
+        *error = QString::fromStdString(failure.what());
         return false;
     }
-    if (!createSchema(error))
-        return false;
-    bool empty = false;
-    {
-        auto count = run(QStringLiteral("SELECT COUNT(*) FROM accounts"));
-        empty = count->next() && count->value(0).toInt() == 0;
-    }
-    if (empty)
-        insertAccount(seed);
     return true;
 }
 
-bool DevDatabase::createSchema(QString *error)
+void DevDatabase::createSchema()
 {
-    run(QStringLiteral("PRAGMA journal_mode = WAL"));
-    for (const char *statement : schema) {
-        auto query = run(QString::fromLatin1(statement));
-        if (query->lastError().isValid()) {
-            *error = query->lastError().text();
-            return false;
-        }
-    }
+    for (const char *statement : schema)
+        run(QString::fromLatin1(statement));
     for (const auto &column : addedColumns)
         addColumnIfMissing(QString::fromLatin1(column[0]), QString::fromLatin1(column[1]));
-    return true;
 }
 
 void DevDatabase::addColumnIfMissing(const QString &table, const QString &definition)
@@ -295,34 +334,34 @@ std::optional<DevDatabase::Account> DevDatabase::checkPassword(
 
 bool DevDatabase::setPoints(const QString &name, int points)
 {
-    std::lock_guard<std::mutex> lock(m_writeMutex);
-    return run(QStringLiteral("UPDATE accounts SET points = ? WHERE name = ?"), { points, name })
-               ->numRowsAffected()
+    WriteTransaction write(*this);
+    const bool found
+        = run(QStringLiteral("UPDATE accounts SET points = ? WHERE name = ?"), { points, name })
+              ->numRowsAffected()
         == 1;
+    write.commit();
+    return found;
 }
 
-void DevDatabase::addCaptcha(const QString &id, const QString &answer)
+void DevDatabase::replaceCaptcha(const QString &oldId, const QString &id, const QString &answer)
 {
-    std::lock_guard<std::mutex> lock(m_writeMutex);
+    WriteTransaction write(*this);
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     // Captchas nobody answered within ten minutes are of no further use.
-    run(QStringLiteral("DELETE FROM captchas WHERE created < ?"), { now - 600000 });
+    run(QStringLiteral("DELETE FROM captchas WHERE created < ? OR id = ?"),
+        { now - 600000, oldId });
     run(QStringLiteral("INSERT INTO captchas (id, answer, created) VALUES (?, ?, ?)"),
         { id, answer, now });
-}
-
-bool DevDatabase::removeCaptcha(const QString &id)
-{
-    std::lock_guard<std::mutex> lock(m_writeMutex);
-    return run(QStringLiteral("DELETE FROM captchas WHERE id = ?"), { id })->numRowsAffected() == 1;
+    write.commit();
 }
 
 std::optional<QString> DevDatabase::takeCaptchaAnswer(const QString &id)
 {
-    std::lock_guard<std::mutex> lock(m_writeMutex);
+    WriteTransaction write(*this);
     const auto answer = captchaAnswer(id);
     if (answer)
         run(QStringLiteral("DELETE FROM captchas WHERE id = ?"), { id });
+    write.commit();
     return answer;
 }
 
@@ -346,16 +385,17 @@ std::optional<DevDatabase::Captcha> DevDatabase::latestCaptcha()
 void DevDatabase::addPendingSession(const QByteArray &tokenDigest, int accountId,
     const QByteArray &codeDigest, const QDateTime &expires)
 {
-    std::lock_guard<std::mutex> lock(m_writeMutex);
+    WriteTransaction write(*this);
     run(QStringLiteral("INSERT INTO sessions (token_digest, account_id, active, code_digest,"
                        " code_expires) VALUES (?, ?, 0, ?, ?)"),
         { tokenDigest, accountId, codeDigest, expires.toMSecsSinceEpoch() });
+    write.commit();
 }
 
 DevDatabase::Activation DevDatabase::activateSession(
     const QByteArray &tokenDigest, const QByteArray &codeDigest, const QString &machine)
 {
-    std::lock_guard<std::mutex> lock(m_writeMutex);
+    WriteTransaction write(*this);
     QByteArray expected;
     qint64 expires = 0;
     int wrongCodes = 0;
@@ -371,12 +411,16 @@ DevDatabase::Activation DevDatabase::activateSession(
     }
     if (expires < QDateTime::currentMSecsSinceEpoch())
         return Activation::Expired;
-    if (expected != codeDigest)
-        return countWrongCode(tokenDigest, wrongCodes + 1);
-    run(QStringLiteral("UPDATE sessions SET active = 1, machine = ?, code_digest = NULL,"
-                       " code_expires = NULL WHERE token_digest = ?"),
-        { machine, tokenDigest });
-    return Activation::Activated;
+    Activation outcome = Activation::Activated;
+    if (expected != codeDigest) {
+        outcome = countWrongCode(tokenDigest, wrongCodes + 1);
+    } else {
+        run(QStringLiteral("UPDATE sessions SET active = 1, machine = ?, code_digest = NULL,"
+                           " code_expires = NULL WHERE token_digest = ?"),
+            { machine, tokenDigest });
+    }
+    write.commit();
+    return outcome;
 }
 
 DevDatabase::Activation DevDatabase::countWrongCode(const QByteArray &tokenDigest, int wrongCodes)
@@ -394,10 +438,11 @@ DevDatabase::Activation DevDatabase::countWrongCode(const QByteArray &tokenDiges
 void DevDatabase::addActiveSession(
     const QByteArray &tokenDigest, int accountId, const QString &machine)
 {
-    std::lock_guard<std::mutex> lock(m_writeMutex);
+    WriteTransaction write(*this);
     run(QStringLiteral("INSERT INTO sessions (token_digest, account_id, active, machine)"
                        " VALUES (?, ?, 1, ?)"),
         { tokenDigest, accountId, machine });
+    write.commit();
 }
 
 std::optional<DevDatabase::Session> DevDatabase::session(const QByteArray &tokenDigest)
@@ -420,18 +465,20 @@ QString DevDatabase::qrText(int accountId)
 
 void DevDatabase::setQrText(int accountId, const QString &text)
 {
-    std::lock_guard<std::mutex> lock(m_writeMutex);
+    WriteTransaction write(*this);
     run(QStringLiteral("INSERT OR REPLACE INTO qrcodes (account_id, text) VALUES (?, ?)"),
         { accountId, text });
+    write.commit();
 }
 
 void DevDatabase::queueCustomer(int accountId, const Customer &customer)
 {
-    std::lock_guard<std::mutex> lock(m_writeMutex);
+    WriteTransaction write(*this);
     run(QStringLiteral("INSERT INTO customers (account_id, name, id_number, photo, checksum,"
                        " queued) VALUES (?, ?, ?, ?, ?, ?)"),
         { accountId, customer.name, customer.idNumber, customer.photo, customer.checksum,
             QDateTime::currentDateTime().toString(timeFormat) });
+    write.commit();
 }
 
 bool DevDatabase::hasWaitingCustomer(int accountId)
@@ -447,7 +494,7 @@ std::optional<DevDatabase::Customer> DevDatabase::takeCustomer(int accountId)
     // Nearly every check finds nobody waiting: that answer needs no write lock.
     if (!hasWaitingCustomer(accountId))
         return std::nullopt;
-    std::lock_guard<std::mutex> lock(m_writeMutex);
+    WriteTransaction write(*this);
     Customer customer;
     QVariant id;
     {
@@ -460,6 +507,7 @@ std::optional<DevDatabase::Customer> DevDatabase::takeCustomer(int accountId)
         id = query->value(8);
     }
     run(QStringLiteral("UPDATE customers SET delivered = 1 WHERE id = ?"), { id });
+    write.commit();
     customer.delivered = true;
     return customer;
 }
@@ -488,7 +536,7 @@ std::optional<DevDatabase::Customer> DevDatabase::deliveredCustomer(
 DevDatabase::Charge DevDatabase::charge(int accountId, const QString &personId,
     const QString &checksum, const QString &path, bool passed)
 {
-    std::lock_guard<std::mutex> lock(m_writeMutex);
+    WriteTransaction write(*this);
     Charge charge;
     charge.personId = personId;
     if (!checksum.isEmpty()) {
@@ -499,15 +547,12 @@ DevDatabase::Charge DevDatabase::charge(int accountId, const QString &personId,
         }
         charge.personId = customer->idNumber;
     }
-    QSqlDatabase &db = connection().db;
-    db.transaction();
     const bool deducted = run(QStringLiteral("UPDATE accounts SET points = points - 1"
                                              " WHERE id = ? AND points > 0"),
                               { accountId })
                               ->numRowsAffected()
         == 1;
     if (!deducted) {
-        db.rollback();
         charge.result = Charge::NoPoints;
         return charge;
     }
@@ -522,7 +567,7 @@ DevDatabase::Charge DevDatabase::charge(int accountId, const QString &personId,
             charge.balance, path, passed });
     if (!checksum.isEmpty())
         run(QStringLiteral("UPDATE customers SET used = 1 WHERE checksum = ?"), { checksum });
-    db.commit();
+    write.commit();
     charge.result = Charge::Charged;
     return charge;
 }

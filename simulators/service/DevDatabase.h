@@ -11,15 +11,27 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 // The service's state in one SQLite file. Requests arrive on a pool of threads and a QtSql
 // connection may only be used by the thread that opened it, so every thread gets its own
 // connection, on which each statement is prepared once and then run with bound values. Reads
-// run side by side (write-ahead log); one mutex keeps writes in order, each write atomic.
+// run side by side (write-ahead log); one mutex keeps writes in order, each write one
+// transaction. A statement that fails (another process holding the write lock past the wait,
+// a full disk) throws Failure: the write it belonged to is rolled back whole.
 class DevDatabase
 {
 public:
+    class Failure : public std::runtime_error
+    {
+    public:
+        using std::runtime_error::runtime_error;
+    };
+    // How long a write waits for this service's other writers, and then again for the file's
+    // lock when another process holds it.
+    static const int lockWaitMs = 1000;
+
     struct Account
     {
         int id = 0;
@@ -87,8 +99,8 @@ public:
     std::optional<Account> checkPassword(const QString &name, const QByteArray &passwordDigest);
     bool setPoints(const QString &name, int points);
 
-    void addCaptcha(const QString &id, const QString &answer);
-    bool removeCaptcha(const QString &id);
+    // Adds a captcha, dropping `oldId` (may be empty or unknown) and captchas that lapsed.
+    void replaceCaptcha(const QString &oldId, const QString &id, const QString &answer);
     // The answer of a captcha not yet checked, which is then used up.
     std::optional<QString> takeCaptchaAnswer(const QString &id);
     std::optional<QString> captchaAnswer(const QString &id);
@@ -129,12 +141,13 @@ public:
 private:
     struct Connection;
     class Statement;
+    class WriteTransaction;
 
     // This thread's connection, opened on first use.
     Connection &connection();
     // Runs `sql` (prepared on this thread's first use of it) with `values` bound in order.
     Statement run(const QString &sql, const QVariantList &values = {});
-    bool createSchema(QString *error);
+    void createSchema();
     void addColumnIfMissing(const QString &table, const QString &definition);
     void insertAccount(const NewAccount &account);
     Activation countWrongCode(const QByteArray &tokenDigest, int wrongCodes);
@@ -143,7 +156,7 @@ private:
     const quint64 m_instance;
     const QString m_connectionPrefix;
     QString m_path;
-    std::mutex m_writeMutex;
+    std::timed_mutex m_writeMutex;
     std::mutex m_connectionsMutex;
     std::vector<std::unique_ptr<Connection>> m_connections;
 };

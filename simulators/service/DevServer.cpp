@@ -4,9 +4,13 @@
 #include "simulators/service/AdminGate.h"
 #include "simulators/service/ClientEndpoints.h"
 #include "simulators/service/Envelope.h"
+#include "simulators/service/HttpConnections.h"
 #include "simulators/service/HttpExchange.h"
+#include "simulators/service/HttpRouter.h"
 #include "simulators/service/LoginEndpoints.h"
+#include "simulators/service/RequestFraming.h"
 #include "simulators/service/RequestLog.h"
+#include "simulators/service/RequestStream.h"
 #include "simulators/service/ServiceContext.h"
 #include "simulators/service/ServiceOutput.h"
 #include "simulators/service/VerificationEndpoints.h"
@@ -16,8 +20,22 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <thread>
 
 namespace {
+
+// The Keep-Alive header's "max": connections are not ended after a count of requests.
+const size_t keepAliveRequests = 100000;
+
+// True when the connection ends after the reply.
+bool answer(HttpRouter &router, const HttpConnections::Request &request, std::string *reply)
+{
+    const RequestStream::Peers peers { *request.remote, *request.local };
+    RequestStream stream(request.data, request.size, peers, request.continueSent);
+    const bool closing = router.answer(stream, request.closeAfter);
+    reply->swap(stream.reply());
+    return closing;
+}
 
 bool isAdminPath(const std::string &path)
 {
@@ -26,9 +44,19 @@ bool isAdminPath(const std::string &path)
 
 } // namespace
 
+int DevServer::workers()
+{
+    return int(std::clamp(std::thread::hardware_concurrency(), 4u, 32u));
+}
+
 DevServer::DevServer(ServiceContext &context)
     : m_context(context)
-    , m_server(std::make_unique<httplib::Server>())
+    , m_server(
+          std::make_unique<HttpRouter>([this](qintptr socket) { m_connections->adopt(socket); }))
+    , m_connections(std::make_unique<HttpConnections>(workers(), HttpExchange::maxBodyBytes,
+          [this](const HttpConnections::Request &request, std::string *reply) {
+              return answer(*m_server, request, reply);
+          }))
     , m_login(std::make_unique<LoginEndpoints>(context))
     , m_client(std::make_unique<ClientEndpoints>(context))
     , m_verification(std::make_unique<VerificationEndpoints>(context))
@@ -41,8 +69,8 @@ DevServer::~DevServer() = default;
 
 void DevServer::configure()
 {
-    m_server->new_task_queue = [] { return new httplib::ThreadPool(threads); };
     m_server->set_payload_max_length(HttpExchange::maxBodyBytes);
+    m_server->set_keep_alive_max_count(keepAliveRequests);
     // Small replies to large requests: without this, delayed ACKs add 40 ms to each answer.
     m_server->set_tcp_nodelay(true);
     // The library listens with a backlog of 5; the socket is widened once bound.
@@ -65,7 +93,12 @@ void DevServer::configure()
         }));
     m_server->set_exception_handler(
         [](const httplib::Request &request, httplib::Response &response, std::exception_ptr) {
+            // A database failure (its statement is printed) or anything else unforeseen.
             HttpExchange exchange(request, response);
+            if (isAdminPath(request.path)) {
+                exchange.adminError(QStringLiteral("internal error"), 500);
+                return;
+            }
             exchange.reply(
                 Envelope::refusal(exchange.path(),
                     Envelope::code(exchange.path(), Envelope::LoginInternal, Envelope::Internal),
@@ -148,10 +181,31 @@ int DevServer::bind(const QString &host, int port)
 
 bool DevServer::run()
 {
-    return m_server->listen_after_bind();
+    if (!m_connections->start())
+        return false;
+    const bool served = m_server->listen_after_bind();
+    m_connections->stop();
+    return served;
 }
 
 void DevServer::stop()
 {
     m_server->stop();
+}
+
+std::string DevServer::answerBytes(const std::string &bytes)
+{
+    RequestFraming framing(HttpExchange::maxBodyBytes);
+    const auto status = framing.measure(bytes.data(), bytes.size());
+    const StreamSocket::Address remote { "127.0.0.1", 40000 };
+    const StreamSocket::Address local { "127.0.0.1", m_port };
+    HttpConnections::Request request;
+    request.data = bytes.data();
+    request.size = status == RequestFraming::Status::Incomplete ? bytes.size() : framing.length();
+    request.closeAfter = status != RequestFraming::Status::Complete;
+    request.remote = &remote;
+    request.local = &local;
+    std::string reply;
+    answer(*m_server, request, &reply);
+    return reply;
 }

@@ -7,24 +7,28 @@
 
 class AdminEndpoints;
 class ClientEndpoints;
+class HttpConnections;
+class HttpRouter;
 class LoginEndpoints;
 class VerificationEndpoints;
 struct ServiceContext;
 
+#include <string>
+
 namespace httplib {
-class Server;
 struct Request;
 struct Response;
 } // namespace httplib
 
 // The HTTP side: routes, the gate of /dev/, bounded bodies, error envelopes for whatever no
-// route answers, one log line per request, and a pool of threads.
+// route answers, one log line per request; connections on a thread of their own and requests
+// answered by a few workers (HttpConnections).
 class DevServer
 {
 public:
-    // Each connection holds a thread while it is open: enough of them that a few slow or idle
-    // clients leave plenty for the others.
-    static const int threads = 128;
+    // Workers answer whole requests only, so one per processor keeps them all busy; a few
+    // more leave room for an answer held back on purpose (the stall switch).
+    static int workers();
 
     explicit DevServer(ServiceContext &context);
     ~DevServer();
@@ -35,6 +39,10 @@ public:
     bool run();
     void stop();
 
+    // The answer to the first request in `bytes` (all of them when they hold no whole one) as
+    // a connection from 127.0.0.1 gets it: the whole request path without sockets.
+    std::string answerBytes(const std::string &bytes);
+
 private:
     void configure();
     void logRequest(const httplib::Request &request, const httplib::Response &response);
@@ -44,7 +52,8 @@ private:
     ServiceContext &m_context;
     int m_port = -1;
     qintptr m_listeningSocket = -1;
-    std::unique_ptr<httplib::Server> m_server;
+    std::unique_ptr<HttpRouter> m_server;
+    std::unique_ptr<HttpConnections> m_connections;
     std::unique_ptr<LoginEndpoints> m_login;
     std::unique_ptr<ClientEndpoints> m_client;
     std::unique_ptr<VerificationEndpoints> m_verification;

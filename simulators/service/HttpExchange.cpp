@@ -39,6 +39,12 @@ HttpExchange::bodyHandler(Action action)
 {
     return [action](const httplib::Request &request, httplib::Response &response,
                const httplib::ContentReader &reader) {
+        // The form routes take url-encoded fields only; httplib would hand a multipart body
+        // to a receiver these routes do not have.
+        if (request.is_multipart_form_data()) {
+            response.status = 400; // the error handler answers
+            return;
+        }
         std::string body;
         body.reserve(
             std::min<size_t>(request.get_header_value<uint64_t>("Content-Length"), maxBodyBytes));

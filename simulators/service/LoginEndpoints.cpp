@@ -37,11 +37,11 @@ void LoginEndpoints::install(httplib::Server &server)
         "/auth/clientauth", HttpExchange::bodyHandler([this](HttpExchange &e) { clientAuth(e); }));
 }
 
-QString LoginEndpoints::issueCaptcha()
+QString LoginEndpoints::issueCaptcha(const QString &replacedId)
 {
     const CaptchaImage captcha = CaptchaImage::generate();
     const QString id = Secrets::newId(16);
-    m_context.database.addCaptcha(id, captcha.answer());
+    m_context.database.replaceCaptcha(replacedId, id, captcha.answer());
     return id + ',' + QString::fromLatin1(captcha.png().toBase64());
 }
 
@@ -57,9 +57,7 @@ void LoginEndpoints::reloadCaptcha(HttpExchange &exchange)
     if (!fields)
         return;
     // An unknown or empty id is no error: the operator just gets a fresh captcha.
-    if (!fields->value("captchaid").isEmpty())
-        m_context.database.removeCaptcha(fields->value("captchaid"));
-    exchange.reply(Envelope::success(exchange.path(), issueCaptcha()));
+    exchange.reply(Envelope::success(exchange.path(), issueCaptcha(fields->value("captchaid"))));
 }
 
 bool LoginEndpoints::captchaAnswered(const QString &id, const QString &answer)

@@ -24,7 +24,8 @@ private:
     void reloadCaptcha(HttpExchange &exchange);
     void sendVerifyCode(HttpExchange &exchange);
     void clientAuth(HttpExchange &exchange);
-    QString issueCaptcha(); // "ID,BASE64PNG"
+    // "ID,BASE64PNG" of a new captcha, which replaces the one of `replacedId` (if any).
+    QString issueCaptcha(const QString &replacedId = {});
     bool captchaAnswered(const QString &id, const QString &answer);
 
     ServiceContext &m_context;

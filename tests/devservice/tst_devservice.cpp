@@ -13,6 +13,8 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QDeadlineTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -112,9 +114,13 @@ private slots:
     void exhaustedPointsRefuseWithoutDeduction();
     void forcedErrorAppliesToTheNextRequestOnly();
     void concurrentVerificationsEachCostOnePoint();
+    void lockedDatabaseFailsWritesWhole_data();
+    void lockedDatabaseFailsWritesWhole();
 
     void badInput_data();
     void badInput();
+    void multipartBodyIsMalformed_data();
+    void multipartBodyIsMalformed();
     void oversizedBodyIsRefused();
     void chunkedBodyStopsAtTheLimit();
     void smsCodeGuessesVoidThePendingToken();
@@ -122,6 +128,8 @@ private slots:
     void adminGate_data();
     void adminGate();
     void slowClientsLeaveWorkersForOthers();
+    void tricklingHeadersMeetADeadline();
+    void pipelinedAndChunkedRequestsAreFramed();
     void connectionBurstIsNotDropped();
     void unreadOutputNeverBlocks();
 
@@ -665,6 +673,62 @@ void TestDevService::concurrentVerificationsEachCostOnePoint()
     QCOMPARE(points(), 100 - count);
 }
 
+void TestDevService::lockedDatabaseFailsWritesWhole_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("errCode");
+    QTest::addColumn<int>("flagAfter"); // of the same request once the lock is gone
+    QTest::addColumn<int>("pointsAfter");
+    const QByteArray session = "token=" + m_token + "&machine=" + machine;
+    QTest::newRow("captcha") << QByteArray("GET") << QByteArray("/auth/getcaptcha") << QByteArray()
+                             << 500 << 0 << 100;
+    // The captcha it checks stays unused, so the retry passes.
+    QTest::newRow("sms code") << QByteArray("POST") << QByteArray("/auth/sendverifycode")
+                              << sendVerifyCode(QString()) << 500 << 0 << 100;
+    QTest::newRow("new qr code") << QByteArray("GET") << "/getclientqrcode?typ=2&" + session
+                                 << QByteArray() << 9 << 0 << 100;
+    QTest::newRow("verification") << QByteArray("PUT") << QByteArray("/checkwithhandle")
+        << verificationBody("/checkwithhandle", m_token, "张三", validId) << 9 << 0 << 99;
+    QTest::newRow("customer delivery") << QByteArray("GET") << "/checkclientqrcode?" + session
+                                       << QByteArray() << 9 << 2 << 100;
+}
+
+void TestDevService::lockedDatabaseFailsWritesWhole()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, target);
+    QFETCH(QByteArray, body);
+    QFETCH(int, errCode);
+    QFETCH(int, flagAfter);
+    QFETCH(int, pointsAfter);
+    if (flagAfter == 2) {
+        QVERIFY(m_service.admin("POST", "/dev/qrcustomer", "name=" + pct("钱七") + "&idcard=" + validId.toLatin1())
+                    .toObject()["ok"].toBool());
+    }
+    Reply refused;
+    {
+        // Another process in the middle of a write.
+        QSqlDatabase holder = QSqlDatabase::addDatabase("QSQLITE", "holder");
+        holder.setDatabaseName(m_service.databasePath());
+        QVERIFY(holder.open());
+        QSqlQuery lock(holder);
+        QVERIFY(lock.exec("BEGIN IMMEDIATE"));
+        refused = call(method, target, body);
+        QVERIFY(lock.exec("ROLLBACK"));
+    }
+    QSqlDatabase::removeDatabase("holder");
+    QCOMPARE(refused.status, 500);
+    QCOMPARE(refused.json["errCode"].toInt(), errCode);
+
+    const Reply retried = call(method, target, body);
+    QCOMPARE(retried.status, 200);
+    QCOMPARE(retried.json["errCode"].toInt(), errCode == 500 ? 200 : 0);
+    QCOMPARE(retried.json["flag"].toInt(), flagAfter);
+    QCOMPARE(points(), pointsAfter);
+}
+
 void TestDevService::badInput_data()
 {
     QTest::addColumn<QByteArray>("method");
@@ -736,6 +800,32 @@ void TestDevService::badInput()
     QCOMPARE(reply.json["path"].toString(),
              QString::fromLatin1(target).section('?', 0, 0).remove(QRegularExpression("^/auth")));
     QVERIFY(reply.json.contains("flag"));
+    QCOMPARE(points(), 100);
+}
+
+void TestDevService::multipartBodyIsMalformed_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<QString>("errorMember"); // where the refusal says why
+    QTest::newRow("verification") << QByteArray("PUT") << QByteArray("/checkwithhandle") << "message";
+    QTest::newRow("login") << QByteArray("POST") << QByteArray("/auth/clientauth") << "msg";
+    QTest::newRow("admin") << QByteArray("POST") << QByteArray("/dev/points") << "error";
+}
+
+void TestDevService::multipartBodyIsMalformed()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, target);
+    QFETCH(QString, errorMember);
+    const QByteArray body = "--b\r\nContent-Disposition: form-data; name=\"name\"\r\n\r\n"
+                            "x\r\n--b--\r\n";
+    const Reply reply = raw(method, target, body,
+                            "Content-Type: multipart/form-data; boundary=b\r\n");
+    QCOMPARE(reply.status, 400);
+    QVERIFY2(reply.json.contains(errorMember), reply.body.constData());
+    if (errorMember != "error")
+        QCOMPARE(reply.json["errCode"].toInt(), target.startsWith("/auth/") ? 400 : 1);
     QCOMPARE(points(), 100);
 }
 
@@ -820,9 +910,10 @@ void TestDevService::adminGate()
 void TestDevService::slowClientsLeaveWorkersForOthers()
 {
     const QUrl base(QString::fromUtf8(m_service.baseUrl()));
-    // Each sends a header line every second and never ends its request.
+    // More of them than a pool of 128 threads held. Each sends a header line every second,
+    // well within any wait for the next byte, and never ends its request.
     std::vector<std::unique_ptr<QTcpSocket>> slow;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 160; ++i) {
         slow.push_back(std::make_unique<QTcpSocket>());
         slow.back()->connectToHost(base.host(), quint16(base.port()));
         slow.back()->write("GET /auth/getcaptcha HTTP/1.1\r\nHost: " + hostAndPort() + "\r\n");
@@ -834,8 +925,8 @@ void TestDevService::slowClientsLeaveWorkersForOthers()
     });
     drip.start(1000);
     QTest::qWait(1500);
-    // A manager of its own, so no worker already serving this test's keep-alive connections
-    // answers; its wait runs the event loop, so the slow clients go on sending.
+    // A manager of its own, so none of this test's keep-alive connections is reused; its wait
+    // runs the event loop, so the slow clients go on sending.
     QNetworkAccessManager fresh;
     fresh.setProxy(QNetworkProxy::NoProxy);
     QNetworkReply *reply = fresh.get(QNetworkRequest(QUrl(QString::fromUtf8(
@@ -844,6 +935,70 @@ void TestDevService::slowClientsLeaveWorkersForOthers()
     QVERIFY(reply->isFinished());
     QCOMPARE(QJsonDocument::fromJson(reply->readAll()).object()["errCode"].toInt(-1), 0);
     reply->deleteLater();
+}
+
+void TestDevService::tricklingHeadersMeetADeadline()
+{
+    // One byte a second never lets a wait for the next byte lapse; the header block as a
+    // whole still has a deadline (5 s).
+    const QUrl base(QString::fromUtf8(m_service.baseUrl()));
+    QTcpSocket socket;
+    socket.connectToHost(base.host(), quint16(base.port()));
+    QVERIFY(socket.waitForConnected(5000));
+    const QByteArray request = "GET /auth/getcaptcha HTTP/1.1\r\nX-Slow: " + QByteArray(100, 'x');
+    int sent = 0;
+    QTimer drip;
+    connect(&drip, &QTimer::timeout, this, [&] {
+        if (sent < request.size())
+            socket.write(request.mid(sent++, 1));
+    });
+    drip.start(1000);
+    QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QAbstractSocket::UnconnectedState, 15000);
+    QVERIFY(sent < request.size());
+    QVERIFY(socket.readAll().isEmpty());
+}
+
+void TestDevService::pipelinedAndChunkedRequestsAreFramed()
+{
+    // Three requests in one write: a chunked body, a request with a body of declared length
+    // and a GET; each is answered, in order, on the one connection.
+    const QUrl base(QString::fromUtf8(m_service.baseUrl()));
+    QTcpSocket socket;
+    socket.connectToHost(base.host(), quint16(base.port()));
+    QVERIFY(socket.waitForConnected(5000));
+    const QByteArray host = "Host: " + hostAndPort() + "\r\n";
+    const QByteArray form = "Content-Type: application/x-www-form-urlencoded\r\n";
+    const QByteArray auth = "token=00&code=1&machine=" + machine;
+    const QByteArray chunked = "POST /auth/clientauth HTTP/1.1\r\n" + host + form
+        + "Transfer-Encoding: chunked\r\n\r\n" + QByteArray::number(10, 16) + "\r\n"
+        + auth.left(10) + "\r\n" + QByteArray::number(auth.size() - 10, 16) + "\r\n"
+        + auth.mid(10) + "\r\n0\r\n\r\n";
+    const QByteArray sized = "POST /auth/clientauth HTTP/1.1\r\n" + host + form
+        + "Content-Length: " + QByteArray::number(auth.size()) + "\r\n\r\n" + auth;
+    const QByteArray check = "GET /checkclientqrcode?token=" + m_token + "&machine=" + machine
+        + " HTTP/1.1\r\n" + host + "\r\n";
+    socket.write(chunked + sized + check);
+    // Each reply's body, read by its Content-Length.
+    QByteArray received;
+    QList<QJsonObject> replies;
+    const QDeadlineTimer deadline(10000);
+    while (replies.size() < 3 && !deadline.hasExpired()) {
+        socket.waitForReadyRead(100);
+        received += socket.readAll();
+        const int headEnd = received.indexOf("\r\n\r\n");
+        const QRegularExpression lengthHeader("Content-Length: (\\d+)");
+        const auto length = lengthHeader.match(QString::fromLatin1(received.left(headEnd)));
+        if (headEnd < 0 || !length.hasMatch()
+            || received.size() < headEnd + 4 + length.captured(1).toInt())
+            continue;
+        replies << QJsonDocument::fromJson(received.mid(headEnd + 4, length.captured(1).toInt())).object();
+        received.remove(0, headEnd + 4 + length.captured(1).toInt());
+    }
+    QCOMPARE(replies.size(), 3);
+    QCOMPARE(replies[0]["errCode"].toInt(), 404);
+    QCOMPARE(replies[1]["errCode"].toInt(), 404);
+    QCOMPARE(replies[2]["path"].toString(), QString("/checkclientqrcode"));
+    QCOMPARE(replies[2]["errCode"].toInt(), 0);
 }
 
 void TestDevService::connectionBurstIsNotDropped()

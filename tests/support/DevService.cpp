@@ -47,8 +47,7 @@ bool DevService::start()
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     m_process->setWorkingDirectory(m_dir.path());
     m_process->start(m_program,
-                     { "--host", "127.0.0.1", "--port", "0", "--db",
-                       m_dir.filePath("devservice.sqlite") });
+                     { "--host", "127.0.0.1", "--port", "0", "--db", databasePath() });
     if (!m_process->waitForStarted(startTimeoutMs))
         return false;
 
@@ -67,6 +66,11 @@ bool DevService::start()
         m_output += m_process->readAll();
     }
     return false;
+}
+
+QString DevService::databasePath() const
+{
+    return m_dir.filePath("devservice.sqlite");
 }
 
 QByteArray DevService::baseUrl() const

@@ -43,6 +43,9 @@ public:
     QByteArray activeToken(const QByteArray &machineCode,
                            const QString &account = QStringLiteral("demo"));
 
+    // The service's SQLite file, for tests that hold its lock.
+    QString databasePath() const;
+
     // The service's process id, for tests that stop and resume it.
     qint64 processId() const;
 

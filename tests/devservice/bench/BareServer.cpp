@@ -7,7 +7,7 @@
 BareServer::BareServer(const std::string &path, const std::string &body)
     : m_server(std::make_unique<httplib::Server>())
 {
-    m_server->new_task_queue = [] { return new httplib::ThreadPool(DevServer::threads); };
+    m_server->new_task_queue = [] { return new httplib::ThreadPool(128); };
     m_server->set_tcp_nodelay(true);
     m_server->Get(path, [body](const httplib::Request &, httplib::Response &response) {
         response.set_content(body, "application/json; charset=utf-8");

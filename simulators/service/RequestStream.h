@@ -1,0 +1,43 @@
+#ifndef VESKAR_REQUESTSTREAM_H
+#define VESKAR_REQUESTSTREAM_H
+
+#include "platform/StreamSocket.h"
+
+#include <httplib.h>
+
+#include <string>
+
+// One whole request, received already, as the stream httplib parses; what httplib writes is
+// kept for the connection to send.
+class RequestStream : public httplib::Stream
+{
+public:
+    struct Peers
+    {
+        StreamSocket::Address remote;
+        StreamSocket::Address local;
+    };
+
+    // `continueSent`: the connection answered "100 Continue" itself while the body arrived.
+    RequestStream(const char *data, std::size_t size, const Peers &peers, bool continueSent);
+
+    bool is_readable() const override;
+    bool is_writable() const override;
+    ssize_t read(char *ptr, size_t size) override;
+    ssize_t write(const char *ptr, size_t size) override;
+    void get_remote_ip_and_port(std::string &ip, int &port) const override;
+    void get_local_ip_and_port(std::string &ip, int &port) const override;
+    socket_t socket() const override;
+
+    std::string &reply() { return m_reply; }
+
+private:
+    const char *const m_data;
+    const std::size_t m_size;
+    std::size_t m_read = 0;
+    const Peers &m_peers;
+    bool m_continueSent;
+    std::string m_reply;
+};
+
+#endif // VESKAR_REQUESTSTREAM_H
