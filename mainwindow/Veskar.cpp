@@ -16,6 +16,7 @@
 #include "mainwindow/ProgramFingerprint.h"
 #include "mainwindow/QrAccount.h"
 #include "service/Endpoints.h"
+#include "service/PictureLoader.h"
 #include "service/ReplyEnvelope.h"
 #include "service/ServiceRequest.h"
 
@@ -337,7 +338,8 @@ bool Veskar::obtainPhotos(int type, QString *fields)
         showLivePhoto(livePhoto);
     } else if (type == 1) {
         showNames(fields);
-        const QImage cardPhoto(QStringLiteral("photo.bmp")); // left by the reader library
+        // Left by the reader library: a file from outside like the service's pictures.
+        const QImage cardPhoto = PictureLoader::loadFile(QStringLiteral("photo.bmp"));
         showCardPhoto(cardPhoto);
         photo = photoSteps::jpegBase64(cardPhoto);
         if (!captureWithLiveDialog())

@@ -3,6 +3,7 @@
 #include "capture/ReadThread.h"
 #include "capture/QLiveDialog.h"
 #include "mainwindow/Veskar.h"
+#include "service/PictureLoader.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/AgentProcess.h"
 #include "tests/support/DevService.h"
@@ -20,6 +21,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -79,7 +81,8 @@ private slots:
     void passIsHandedToTheAgent_data();
     void passIsHandedToTheAgent();
     void alternativeCaptureSendsNoCardPhoto();
-    void missingCardPhotoIsSentEmpty();
+    void unusableCardPhotoIsSentEmpty_data();
+    void unusableCardPhotoIsSentEmpty();
     void replyOfAnotherPathIsTakenAsAPass();
     void qrCustomerIsVerifiedWithTheServicePhoto();
     void abortedVerificationClearsThePanel_data();
@@ -386,9 +389,28 @@ void TestVerification::alternativeCaptureSendsNoCardPhoto()
     QVERIFY(requests[0]["body"].toString().contains("&id=123456789012345677&zp1=&zp2="));
 }
 
-void TestVerification::missingCardPhotoIsSentEmpty()
+void TestVerification::unusableCardPhotoIsSentEmpty_data()
 {
+    QTest::addColumn<QString>("photo"); // what lies as photo.bmp: nothing, a picture, a FIFO
+    QTest::newRow("missing") << QString();
+    QTest::newRow("picture over the bound") << QString("picture");
+    QTest::newRow("FIFO") << QString("fifo");
+}
+
+// photo.bmp is the reader library's, so it is read like any picture from outside: a picture
+// larger than the loader's bound is not decoded, and a FIFO is not opened (its read would block
+// the window until someone writes to it).
+void TestVerification::unusableCardPhotoIsSentEmpty()
+{
+    QFETCH(QString, photo);
     QVERIFY(QFile::remove("photo.bmp"));
+    if (photo == "picture") {
+        QImage tooWide(PictureLoader::maxSide + 1, 8, QImage::Format_Grayscale8);
+        tooWide.fill(Qt::gray);
+        QVERIFY(tooWide.save("photo.bmp", "PNG"));
+    } else if (photo == "fifo") {
+        QCOMPARE(QProcess::execute("mkfifo", {"photo.bmp"}), 0);
+    }
     openWindow();
     readCard("张三", "123456789012345677");
     QCOMPARE(label("label_result")->text(), passed); // the service compares the face alone
