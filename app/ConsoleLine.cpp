@@ -1,15 +1,25 @@
 #include "app/ConsoleLine.h"
 
-#include <cstdio>
+#include "app/ConsoleWriter.h"
+#include "app/ShownText.h"
+
+#include <algorithm>
 
 namespace {
 
-// One write per line so lines of different threads never interleave mid-line.
 void writeLine(QByteArray line)
 {
     line.append('\n');
-    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
-    std::fflush(stdout);
+    ConsoleWriter::instance().write(std::move(line));
+}
+
+// A value of bytes loses its control bytes (an ESC would start a terminal sequence, a line break
+// would make two lines); a text value goes through shownText first.
+QByteArray withoutControlBytes(QByteArray value)
+{
+    const auto isControl = [](char c) { return uchar(c) < 0x20 || c == '\x7F'; };
+    value.truncate(int(std::remove_if(value.begin(), value.end(), isControl) - value.begin()));
+    return value;
 }
 
 } // namespace
@@ -21,15 +31,20 @@ void consoleLine(const char *label)
 
 void consoleLine(const char *label, const QString &value)
 {
-    writeLine(QByteArray(label) + value.toLocal8Bit());
+    writeLine(QByteArray(label) + shownText::forConsole(value).toLocal8Bit());
 }
 
 void consoleLine(const char *label, const QByteArray &value)
 {
-    writeLine(QByteArray(label) + value);
+    writeLine(QByteArray(label) + withoutControlBytes(value));
 }
 
 void consoleLine(const char *label, qint64 value)
 {
     writeLine(QByteArray(label) + QByteArray::number(value));
+}
+
+void waitForConsoleLines()
+{
+    ConsoleWriter::instance().drain(5000);
 }

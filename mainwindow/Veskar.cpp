@@ -4,6 +4,7 @@
 
 #include "app/ConsoleLine.h"
 #include "app/ProcessValues.h"
+#include "app/ShownText.h"
 #include "capture/CardReaderLibrary.h"
 #include "capture/QGaLiveDialog.h"
 #include "capture/QLiveDialog.h"
@@ -96,7 +97,7 @@ Veskar::Veskar(const char *machineCode, QWidget *parent)
     setAttribute(Qt::WA_TranslucentBackground);
     ui->textEdit->setEnabled(false);
     std::strncpy(this->machineCode, machineCode, sizeof this->machineCode - 1);
-    ui->label_client_title->setText(QString::fromUtf8(netbarTitle));
+    ui->label_client_title->setText(shownText::forDisplay(QString::fromUtf8(netbarTitle)));
 
     networkManager = new QNetworkAccessManager(this);
     connect(networkManager, &QNetworkAccessManager::finished, this, &Veskar::oneProcessFinished);
@@ -235,7 +236,7 @@ QByteArray Veskar::tokenAndMachineQuery() const
 void Veskar::handleCheckReply(const ReplyEnvelope &reply)
 {
     if (reply.number("errCode") != endpoint::serviceSuccessCode) {
-        appendParagraph(*ui->textEdit, reply.string("message"));
+        appendParagraph(*ui->textEdit, shownText::forDisplay(reply.string("message")));
         return;
     }
     if (reply.flag == 1) {
@@ -395,8 +396,9 @@ int Veskar::conclude(QString *fields, const VerificationVerdict &verdict)
 
 void Veskar::showNames(const QString *fields)
 {
-    ui->label_name->setText(fields[uploadField::Name]);
-    ui->label_id->setText(fields[uploadField::IdNumber]);
+    // From the card, the operator or the service: plain text (the form says so) without controls.
+    ui->label_name->setText(shownText::forDisplay(fields[uploadField::Name]));
+    ui->label_id->setText(shownText::forDisplay(fields[uploadField::IdNumber]));
 }
 
 // A picture that did not load leaves the label empty and the older zp1.jpg in place.

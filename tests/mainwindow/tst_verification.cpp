@@ -19,6 +19,8 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -84,6 +86,7 @@ private slots:
     void unusableCardPhotoIsSentEmpty_data();
     void unusableCardPhotoIsSentEmpty();
     void replyOfAnotherPathIsTakenAsAPass();
+    void outsideTextsAreShownAsPlainText();
     void qrCustomerIsVerifiedWithTheServicePhoto();
     void abortedVerificationClearsThePanel_data();
     void abortedVerificationClearsThePanel();
@@ -431,6 +434,38 @@ void TestVerification::replyOfAnotherPathIsTakenAsAPass()
     QVERIFY(label("label_result")->text().isEmpty()); // no verdict shown
     QCOMPARE(label("label_name")->text(), QString("张三")); // not cleared: not an abort
     QVERIFY(panelTimer() != 0);
+}
+
+// A name from the card and a refusal from the service, both with markup and controls: the
+// operator reads the characters, and sees neither a picture from a path they name nor a green
+// "passed".
+void TestVerification::outsideTextsAreShownAsPlainText()
+{
+    QImage green(40, 120, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    QVERIFY(green.save("face.png"));
+    const QString markup = R"(<img src="face.png"><b style="color:#0f0">认证通过</b>)";
+    TestHttpServer outside; // passes the first, refuses the second
+    outside.setDefaultReply(R"({"path":"/checkwithidcard","flag":0,"errCode":0,"data":"01XX"})");
+    serverBaseUrl = outside.baseUrl();
+    openWindow();
+    readCard("张三" + QString(QChar(0x202E)) + markup + "\x1b", "123456789012345677");
+    QLabel *name = label("label_name");
+    QCOMPARE(name->text(), "张三" + markup);
+    const QImage shown = name->grab().toImage();
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor pixel = shown.pixelColor(x, y);
+            QVERIFY2(pixel.green() < 200 || pixel.red() > 100, "green drawn in the name");
+        }
+    }
+
+    outside.setDefaultReply(QJsonDocument(QJsonObject{ { "path", "/checkwithidcard" },
+                                   { "flag", 0 }, { "errCode", 5 },
+                                   { "message", "\x1b[31m" + markup + QChar(0x202E) } })
+                                   .toJson());
+    readCard("张三", "123456789012345677");
+    QCOMPARE(answerer->take(), QStringList{ "[31m" + markup });
 }
 
 void TestVerification::qrCustomerIsVerifiedWithTheServicePhoto()

@@ -1,11 +1,14 @@
 #include "tests/support/StdoutCapture.h"
 
+#include "app/ConsoleLine.h"
+
 #include <cstdio>
 #include <unistd.h>
 
 StdoutCapture::StdoutCapture()
 {
     file.open();
+    waitForConsoleLines(); // the lines made before belong to the earlier output
     std::fflush(stdout);
     savedStdout = dup(STDOUT_FILENO);
     dup2(file.handle(), STDOUT_FILENO);
@@ -23,6 +26,7 @@ StdoutCapture::~StdoutCapture()
 
 QByteArray StdoutCapture::text() const
 {
+    waitForConsoleLines();
     std::fflush(stdout);
     QFile copy(file.fileName());
     copy.open(QIODevice::ReadOnly);
