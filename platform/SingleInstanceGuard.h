@@ -3,11 +3,12 @@
 
 #include <QString>
 
-// Keeps a second copy of the client from running. The guard is a socket bound to a name in
-// Linux's abstract namespace, made of `key` and the temporary folder (so copies with a private
-// TMPDIR, as in tests, do not see each other, as with Qt's shared memory keys). No file stands
-// for it, so a temp cleaner cannot take it away, and the kernel frees the name when the holder
-// ends in any way, a crash included. Usable before the application object exists.
+// Keeps a second copy of the client from running for the same user. The guard is a lock on a
+// file in a folder only this user can write ($XDG_RUNTIME_DIR, else a private folder under the
+// user's cache), so another user can neither take it first nor remove it; the kernel releases
+// the lock when the holder ends in any way, a crash included. The file's name holds `key` and
+// the temporary folder (so copies with a private TMPDIR, as in tests, do not see each other).
+// Usable before the application object exists.
 class SingleInstanceGuard
 {
 public:
@@ -17,13 +18,16 @@ public:
     SingleInstanceGuard(const SingleInstanceGuard &) = delete;
     SingleInstanceGuard &operator=(const SingleInstanceGuard &) = delete;
 
-    // True when another copy holds the guard. Otherwise this copy takes it (a socket that
-    // cannot be made leaves the program unguarded) and the answer is false.
+    // True when another copy holds the guard. Otherwise this copy takes it (when no private
+    // folder or lock file can be had the program runs unguarded) and the answer is false.
     bool anotherCopyRuns();
+    // The lock file, once anotherCopyRuns() looked for it; empty when there is none.
+    QString lockFile() const { return m_lockFile; }
 
 private:
     QString m_key;
-    int m_socket = -1;
+    QString m_lockFile;
+    int m_descriptor = -1;
 };
 
 #endif // VESKAR_SINGLEINSTANCEGUARD_H
