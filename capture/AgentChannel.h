@@ -22,8 +22,9 @@ public:
     // False when no agent of that name accepts the connection, or when the one that does runs
     // as another user (then a line is written).
     bool open(const QString &name);
-    // The agent's answer; nothing when it does not answer within the bound (then the
-    // connection is dropped and a line written) or drops the connection.
+    // The agent's answer, which acknowledges the record; nothing when it does not answer within
+    // the bound (then the connection is dropped) or drops the connection first (a line is
+    // written for either).
     std::optional<quint32> send(quint32 tag, const QByteArray &record);
 
 private:

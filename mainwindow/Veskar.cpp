@@ -443,8 +443,7 @@ void Veskar::handOff(QString *fields)
     // older customer's photo; a manual entry (type 2) writes no card photo.
     AgentChannel agent;
     if (!agent.open(QLatin1String(agentWindowTitle))) {
-        consoleLine("QCODE_DIALOG_AGENT is null");
-        showOperatorMessage(QStringLiteral("请检查计费系统是否正常运行"));
+        reportNoAgent();
         return;
     }
     showMinimized();
@@ -456,8 +455,21 @@ void Veskar::handOff(QString *fields)
     if (writtenPhotos.live)
         record.livePhotoPath = photoSteps::absolutePath(photoSteps::livePhotoFile);
     record.time = QDateTime::currentSecsSinceEpoch();
-    agent.send(AgentRecord::messageTag, record.bytes()); // the answer means nothing to us
+    // Only a record the agent answered was taken (the answer's value means nothing to us): an
+    // agent that hung, or closed the connection at once, had the customer lost.
+    if (!agent.send(AgentRecord::messageTag, record.bytes())) {
+        showNormal();
+        reportNoAgent();
+        return;
+    }
     clearIdentityPanel();
+}
+
+// The verdict stays on the panel, for the operator to hand the customer over by hand.
+void Veskar::reportNoAgent()
+{
+    consoleLine("QCODE_DIALOG_AGENT is null");
+    showOperatorMessage(QStringLiteral("请检查计费系统是否正常运行"));
 }
 
 void Veskar::timerEvent(QTimerEvent *event)

@@ -23,6 +23,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
@@ -94,6 +96,7 @@ private slots:
     void cancelledManualEntryLeavesAnEmptyPanel();
     void missingAgentIsReportedAndTheVerdictStays();
     void hungAgentDoesNotFreezeTheWindow();
+    void agentClosingAtOnceIsNoHandoff();
 
 private:
     void openWindow();
@@ -610,7 +613,34 @@ void TestVerification::hungAgentDoesNotFreezeTheWindow()
     QVERIFY(agent->waitForRecords(1));
     QVERIFY2(ticksDuringHandoff > 0, "the window's event loop stood still while the agent hung");
     QVERIFY(output.lines().contains("agent did not answer in ms=5000"));
-    QVERIFY(panelIsEmpty()); // the handoff went on after the bound
+    // A record the agent never answered was not taken: the operator hears so, the verdict stays.
+    QCOMPARE(answerer->take(), QStringList{ "请检查计费系统是否正常运行" });
+    QCOMPARE(label("label_result")->text(), passed);
+    QVERIFY(!window->isMinimized());
+}
+
+// An agent that accepts the connection and closes it at once took nothing: the same as none.
+void TestVerification::agentClosingAtOnceIsNoHandoff()
+{
+    modelPubwinConsole = 1;
+    QLocalServer closing; // in the agent's folder, as AgentProcess set TMPDIR
+    QVERIFY(closing.listen("QCODE_DIALOG_AGENT"));
+    connect(&closing, &QLocalServer::newConnection, [&] {
+        while (QLocalSocket *peer = closing.nextPendingConnection()) {
+            peer->close();
+            peer->deleteLater();
+        }
+    });
+    openWindow();
+    StdoutCapture output;
+    readCard("张三", "123456789012345677");
+    QCOMPARE(answerer->take(), QStringList{ "请检查计费系统是否正常运行" });
+    const QList<QByteArray> lines = output.lines();
+    QVERIFY(lines.contains("agent closed the connection without an answer"));
+    QVERIFY(lines.contains("QCODE_DIALOG_AGENT is null"));
+    QCOMPARE(label("label_result")->text(), passed);
+    QCOMPARE(label("label_name")->text(), QString("张三"));
+    QVERIFY(!window->isMinimized());
 }
 
 QTEST_MAIN(TestVerification)
