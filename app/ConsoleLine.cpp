@@ -1,15 +1,25 @@
 #include "app/ConsoleLine.h"
 
-#include <cstdio>
+#include "app/ConsoleWriter.h"
+#include "app/ShownText.h"
+
+#include <algorithm>
 
 namespace {
 
-// One write per line so lines of different threads never interleave mid-line.
 void writeLine(QByteArray line)
 {
     line.append('\n');
-    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
-    std::fflush(stdout);
+    ConsoleWriter::instance().write(std::move(line));
+}
+
+// A value of bytes loses its control bytes (an ESC would start a terminal sequence, a line break
+// would make two lines); a text value goes through shownText first.
+QByteArray withoutControlBytes(QByteArray value)
+{
+    const auto isControl = [](char c) { return uchar(c) < 0x20 || c == '\x7F'; };
+    value.truncate(int(std::remove_if(value.begin(), value.end(), isControl) - value.begin()));
+    return value;
 }
 
 // Labels are UTF-8 in the sources; the line goes out in the locale's encoding (on Windows the
@@ -28,15 +38,20 @@ void consoleLine(const char *label)
 
 void consoleLine(const char *label, const QString &value)
 {
-    writeLine(localText(label) + value.toLocal8Bit());
+    writeLine(localText(label) + shownText::forConsole(value).toLocal8Bit());
 }
 
 void consoleLine(const char *label, const QByteArray &value)
 {
-    writeLine(localText(label) + value);
+    writeLine(localText(label) + withoutControlBytes(value));
 }
 
 void consoleLine(const char *label, qint64 value)
 {
     writeLine(localText(label) + QByteArray::number(value));
+}
+
+void waitForConsoleLines()
+{
+    ConsoleWriter::instance().drain(5000);
 }

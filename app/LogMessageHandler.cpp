@@ -1,7 +1,11 @@
 #include "app/LogMessageHandler.h"
 
+#include "app/ConsoleLine.h"
+#include "platform/WorkingFiles.h"
+
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QTextStream>
@@ -40,12 +44,19 @@ QString formatLogLine(QtMsgType type, const QMessageLogContext &context, const Q
 void logMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     static QMutex mutex; // created once, thread-safely, on the first message
+    static bool linkReported = false;
     QMutexLocker lock(&mutex);
     const QString line = formatLogLine(type, context, message, QDateTime::currentDateTime());
 
     // Opened and closed per message so every line is on disk and the file may be removed meanwhile.
+    // A link planted in its place would have the lines appended to a file elsewhere.
     QFile file(QStringLiteral("log.txt"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    const workingFiles::Opened opened = workingFiles::openForAppendNoLink(file);
+    if (opened == workingFiles::Opened::RefusedLink && !linkReported) {
+        consoleLine("log.txt is a link, not written: ", QFileInfo(file).absoluteFilePath());
+        linkReported = true;
+    }
+    if (opened != workingFiles::Opened::Yes)
         return;
     QTextStream stream(&file);
     stream << line << "\r\n";

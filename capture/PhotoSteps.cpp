@@ -1,11 +1,14 @@
 #include "capture/PhotoSteps.h"
 
+#include "app/ConsoleLine.h"
+#include "platform/WorkingFiles.h"
 #include "service/PictureLoader.h"
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 
 namespace photoSteps {
 
@@ -33,7 +36,22 @@ QImage fitted(const QImage &picture, const QSize &size)
 
 bool save(const QImage &picture, const char *file)
 {
-    return !picture.isNull() && picture.save(QString::fromLatin1(file));
+    if (picture.isNull())
+        return false;
+    // Written beside it and renamed over it: a link planted as the photo file is replaced, and
+    // the file it pointed to stays as it was.
+    const QString path = QString::fromLatin1(file);
+    QTemporaryFile written(path + QStringLiteral(".XXXXXX"));
+    if (!written.open() || !picture.save(&written, QFileInfo(path).suffix().toLatin1())
+        || !written.flush())
+        return false;
+    const bool wasLink = QFileInfo(path).isSymLink();
+    if (!workingFiles::replace(written.fileName(), path))
+        return false;
+    written.setAutoRemove(false);
+    if (wasLink)
+        consoleLine("photo file was a link, replaced by a file: ", absolutePath(file));
+    return true;
 }
 
 QString jpegBase64(const QImage &picture)

@@ -25,7 +25,8 @@ QImage fromBase64(const QString &text);
 QImage fitted(const QImage &picture, const QSize &size);
 
 // Writes `picture` to `file` in the format of the suffix at default quality, replacing an older
-// file; a null picture writes nothing. False when nothing was written.
+// file in one step (a link in its place is replaced, not followed); a null picture writes
+// nothing. False when nothing was written.
 bool save(const QImage &picture, const char *file);
 
 // Base64 text of `picture` encoded as JPEG at default quality; empty for a null picture.

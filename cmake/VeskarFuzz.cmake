@@ -2,9 +2,9 @@
 #
 # libFuzzer needs clang, while the project builds with the compiler it was configured with. So a
 # plain build configures a second build of the whole project in <build>/fuzz-build with clang and
-# -DVESKAR_FUZZ=ON, builds only the fuzzers there (part of the plain build's "all") and gives
-# each a short CTest run through scripts/fuzz. Without clang and libFuzzer nothing of this is
-# built or run. scripts/fuzz runs them long.
+# -DVESKAR_FUZZ=ON, builds only the fuzzers there (part of the plain build's "all") and CTest
+# replays each one's committed inputs through scripts/fuzz --gate. Without clang and libFuzzer
+# nothing of this is built or run. scripts/fuzz explores, for as long as it is given.
 option(VESKAR_FUZZ "Instrument everything for libFuzzer and build the fuzzers (needs clang)" OFF)
 
 if(VESKAR_FUZZ)
@@ -59,10 +59,16 @@ if(fuzz_compiler)
         BUILD_COMMAND ${fuzz_build}
         INSTALL_COMMAND ""
         BUILD_ALWAYS ON)
+    # The gate replays the committed corpus and regression inputs once: the same answer every
+    # run. Exploration finds something else each time, so it only runs when asked for:
+    # `ctest -C explore -L fuzz-explore` (or scripts/fuzz for long runs).
     function(veskar_add_fuzzer name)
         add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/scripts/fuzz
-            --build ${CMAKE_BINARY_DIR}/fuzz-build --seconds 3 ${name})
+            --build ${CMAKE_BINARY_DIR}/fuzz-build --gate ${name})
         set_tests_properties(${name} PROPERTIES TIMEOUT 120 LABELS fuzz)
+        add_test(NAME ${name}_explore CONFIGURATIONS explore COMMAND ${CMAKE_SOURCE_DIR}/scripts/fuzz
+            --build ${CMAKE_BINARY_DIR}/fuzz-build --seconds 60 ${name})
+        set_tests_properties(${name}_explore PROPERTIES TIMEOUT 300 LABELS fuzz-explore)
     endfunction()
 else()
     message(STATUS "fuzzers: not built (a sanitized build, or no clang with libFuzzer)")

@@ -3,6 +3,7 @@
 #include "ui_QAboutDialog.h"
 
 #include "app/ProcessValues.h"
+#include "app/ShownText.h"
 
 QAboutDialog::QAboutDialog(QWidget *parent)
     : QDialog(parent)
@@ -12,10 +13,10 @@ QAboutDialog::QAboutDialog(QWidget *parent)
     setWindowFlags(Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     ui->label_version->setText(QString::number(netbarCurVersion));
-    ui->label_account->setText(QString::fromLocal8Bit(netbarAccount));
+    ui->label_account->setText(shownText::forDisplay(QString::fromLocal8Bit(netbarAccount)));
     ui->textEdit_placename->setEnabled(false);
     // The name comes from the service: shown as it is, never read as markup.
-    ui->textEdit_placename->setPlainText(QString::fromUtf8(netbarPlaceName));
+    ui->textEdit_placename->setPlainText(shownText::forDisplay(QString::fromUtf8(netbarPlaceName)));
 }
 
 QAboutDialog::~QAboutDialog() = default;

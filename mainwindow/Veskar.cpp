@@ -4,6 +4,7 @@
 
 #include "app/ConsoleLine.h"
 #include "app/ProcessValues.h"
+#include "app/ShownText.h"
 #include "capture/CardReaderLibrary.h"
 #include "capture/QGaLiveDialog.h"
 #include "capture/QLiveDialog.h"
@@ -17,6 +18,7 @@
 #include "mainwindow/QrAccount.h"
 #include "platform/AgentChannel.h"
 #include "service/Endpoints.h"
+#include "service/PictureLoader.h"
 #include "service/ReplyEnvelope.h"
 #include "service/ServiceRequest.h"
 
@@ -95,7 +97,7 @@ Veskar::Veskar(const char *machineCode, QWidget *parent)
     setAttribute(Qt::WA_TranslucentBackground);
     ui->textEdit->setEnabled(false);
     std::strncpy(this->machineCode, machineCode, sizeof this->machineCode - 1);
-    ui->label_client_title->setText(QString::fromUtf8(netbarTitle));
+    ui->label_client_title->setText(shownText::forDisplay(QString::fromUtf8(netbarTitle)));
 
     networkManager = new QNetworkAccessManager(this);
     connect(networkManager, &QNetworkAccessManager::finished, this, &Veskar::oneProcessFinished);
@@ -234,7 +236,7 @@ QByteArray Veskar::tokenAndMachineQuery() const
 void Veskar::handleCheckReply(const ReplyEnvelope &reply)
 {
     if (reply.number("errCode") != endpoint::serviceSuccessCode) {
-        appendParagraph(*ui->textEdit, reply.string("message"));
+        appendParagraph(*ui->textEdit, shownText::forDisplay(reply.string("message")));
         return;
     }
     if (reply.flag == 1) {
@@ -337,7 +339,8 @@ bool Veskar::obtainPhotos(int type, QString *fields)
         showLivePhoto(livePhoto);
     } else if (type == 1) {
         showNames(fields);
-        const QImage cardPhoto(QStringLiteral("photo.bmp")); // left by the reader library
+        // Left by the reader library: a file from outside like the service's pictures.
+        const QImage cardPhoto = PictureLoader::loadFile(QStringLiteral("photo.bmp"));
         showCardPhoto(cardPhoto);
         photo = photoSteps::jpegBase64(cardPhoto);
         if (!captureWithLiveDialog())
@@ -393,8 +396,9 @@ int Veskar::conclude(QString *fields, const VerificationVerdict &verdict)
 
 void Veskar::showNames(const QString *fields)
 {
-    ui->label_name->setText(fields[uploadField::Name]);
-    ui->label_id->setText(fields[uploadField::IdNumber]);
+    // From the card, the operator or the service: plain text (the form says so) without controls.
+    ui->label_name->setText(shownText::forDisplay(fields[uploadField::Name]));
+    ui->label_id->setText(shownText::forDisplay(fields[uploadField::IdNumber]));
 }
 
 // A picture that did not load leaves the label empty and the older zp1.jpg in place.
@@ -439,8 +443,7 @@ void Veskar::handOff(QString *fields)
     // older customer's photo; a manual entry (type 2) writes no card photo.
     const std::unique_ptr<AgentChannel> agent = createAgentChannel();
     if (!agent->open(QLatin1String(agentWindowTitle))) {
-        consoleLine("QCODE_DIALOG_AGENT is null");
-        showOperatorMessage(QStringLiteral("请检查计费系统是否正常运行"));
+        reportNoAgent();
         return;
     }
     showMinimized();
@@ -452,8 +455,21 @@ void Veskar::handOff(QString *fields)
     if (writtenPhotos.live)
         record.livePhotoPath = photoSteps::absolutePath(photoSteps::livePhotoFile);
     record.time = QDateTime::currentSecsSinceEpoch();
-    agent->send(AgentRecord::messageTag, record.bytes()); // the answer means nothing to us
+    // Only a record the agent answered was taken (the answer's value means nothing to us): an
+    // agent that hung, or closed the connection at once, had the customer lost.
+    if (!agent->send(AgentRecord::messageTag, record.bytes())) {
+        showNormal();
+        reportNoAgent();
+        return;
+    }
     clearIdentityPanel();
+}
+
+// The verdict stays on the panel, for the operator to hand the customer over by hand.
+void Veskar::reportNoAgent()
+{
+    consoleLine("QCODE_DIALOG_AGENT is null");
+    showOperatorMessage(QStringLiteral("请检查计费系统是否正常运行"));
 }
 
 void Veskar::timerEvent(QTimerEvent *event)

@@ -83,6 +83,7 @@ private:
     void showVerdict(const QString &text, const QString &styleSheet);
     void afterPass(QString *fields);
     void handOff(QString *fields);
+    void reportNoAgent();
 
     // The live capture dialogs live as long as the window, hidden between captures.
     std::unique_ptr<QLiveDialog> liveDialog;

@@ -1,69 +1,77 @@
 #include "service/PictureLoader.h"
 
+#include "service/PictureHeader.h"
+
 #include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 
 namespace {
 
-// Formats whose header states the size that decoding makes. A GIF's does not: its frames may
-// be larger than the screen its header declares.
-const QByteArrayList boundedFormats { "png", "jpeg", "bmp" };
-
-quint32 bigEndian32(const char *bytes)
-{
-    const auto *u = reinterpret_cast<const uchar *>(bytes);
-    return quint32(u[0]) << 24 | quint32(u[1]) << 16 | quint32(u[2]) << 8 | quint32(u[3]);
-}
-
-// libpng sets aside what a chunk declares before reading it, so one small file that declares a
-// chunk of gigabytes takes gigabytes: every chunk must lie inside the file, up to IEND.
-bool pngChunksFit(const QByteArray &bytes)
-{
-    const int signature = 8;
-    const int framing = 12; // length, type and CRC around each chunk's data
-    for (qint64 at = signature; at + framing <= bytes.size();) {
-        const qint64 length = bigEndian32(bytes.constData() + at);
-        if (length > bytes.size() - at - framing)
-            return false;
-        if (bytes.mid(int(at) + 4, 4) == "IEND")
-            return true;
-        at += framing + length;
-    }
-    return false;
-}
-
-bool isSane(QImageReader &reader, const QByteArray &bytes)
-{
-    const QSize size = reader.size();
-    return boundedFormats.contains(reader.format()) && size.isValid() && !size.isEmpty()
-        && size.width() <= PictureLoader::maxSide && size.height() <= PictureLoader::maxSide
-        && (reader.format() != "png" || pngChunksFit(bytes));
-}
-
-// A reader over the picture's bytes, with the buffer it reads from.
+// A reader over the picture's bytes, with the buffer it reads from, for the one format the
+// walk found: the decoder never guesses another one from the content.
 struct BufferedReader
 {
-    explicit BufferedReader(const QByteArray &bytes)
+    BufferedReader(const QByteArray &bytes, const QByteArray &format)
     {
         buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
         reader.setDevice(&buffer);
+        reader.setFormat(format);
+        reader.setAutoDetectImageFormat(false);
     }
 
     QBuffer buffer;
     QImageReader reader;
 };
 
+// The header as walked; a BMP's is a fixed record that Qt reads without reserving anything.
+PictureHeader walk(const QByteArray &bytes)
+{
+    if (bytes.startsWith("BM")) {
+        BufferedReader bmp(bytes, "bmp");
+        return { QByteArrayLiteral("bmp"), bmp.reader.size() };
+    }
+    const PictureHeader png = PictureHeader::walkPng(bytes);
+    return png.isValid() ? png : PictureHeader::walkJpeg(bytes, PictureLoader::maxScans);
+}
+
+bool isSane(const PictureHeader &header)
+{
+    const QSize size = header.size;
+    return header.isValid() && size.isValid() && !size.isEmpty()
+        && size.width() <= PictureLoader::maxSide && size.height() <= PictureLoader::maxSide
+        && header.scans <= PictureLoader::maxScans;
+}
+
 } // namespace
 
 bool PictureLoader::isWithinBound(const QByteArray &bytes)
 {
-    BufferedReader picture(bytes);
-    return isSane(picture.reader, bytes);
+    return isSane(walk(bytes));
 }
 
 QImage PictureLoader::load(const QByteArray &bytes)
 {
-    BufferedReader picture(bytes);
-    return isSane(picture.reader, bytes) ? picture.reader.read() : QImage();
+    const PictureHeader header = walk(bytes);
+    if (!isSane(header))
+        return QImage();
+    BufferedReader picture(bytes, header.format);
+    // The decoder's own reading of the header must agree with the walk's.
+    if (picture.reader.size() != header.size)
+        return QImage();
+    return picture.reader.read();
+}
+
+QImage PictureLoader::loadFile(const QString &path)
+{
+    // A FIFO or a device would block the read, a folder never loads.
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > maxFileBytes)
+        return QImage();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QImage();
+    return load(file.read(maxFileBytes + 1));
 }

@@ -46,6 +46,8 @@ std::optional<quint32> AgentChannelLinux::send(quint32 tag, const QByteArray &re
     if (!waitFor([this] { return socket.bytesAvailable() >= answerSize; })) {
         if (socket.state() == QLocalSocket::ConnectedState)
             consoleLine("agent did not answer in ms=", qint64(timeoutMs));
+        else
+            consoleLine("agent closed the connection without an answer");
         socket.abort();
         return std::nullopt;
     }

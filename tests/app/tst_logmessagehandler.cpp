@@ -1,4 +1,5 @@
 #include "app/LogMessageHandler.h"
+#include "tests/support/StdoutCapture.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,7 @@ private slots:
     void appendsWholeLinesEndedByCrLf();
     void twoThreadsNeverMixALine();
     void deletedFileIsCreatedAgain();
+    void plantedLinkIsNotFollowed();
 
 private:
     QByteArray logContent() const;
@@ -126,6 +128,23 @@ void TestLogMessageHandler::deletedFileIsCreatedAgain()
     const QByteArray content = logContent();
     QVERIFY(content.contains(" after "));
     QVERIFY(!content.contains(" before "));
+}
+
+// log.txt planted as a link: the file it names gets no line, the console says so once.
+void TestLogMessageHandler::plantedLinkIsNotFollowed()
+{
+    QFile target(dir->filePath("precious.txt"));
+    QVERIFY(target.open(QIODevice::WriteOnly));
+    target.write("keep me");
+    target.close();
+    QVERIFY(QFile::link(target.fileName(), dir->filePath("log.txt")));
+    StdoutCapture output;
+    qWarning("first");
+    qWarning("second");
+    QVERIFY(target.open(QIODevice::ReadOnly));
+    QCOMPARE(target.readAll(), QByteArray("keep me"));
+    QCOMPARE(output.lines(),
+            QList<QByteArray>{ "log.txt is a link, not written: " + dir->filePath("log.txt").toLocal8Bit() });
 }
 
 QTEST_GUILESS_MAIN(TestLogMessageHandler)

@@ -226,7 +226,8 @@ void TestLiveDialogs::gaLiveDialogStatus()
         QVERIFY(lines.contains("检测通过"));
         // Kept exactly as the control gave it, line breaks and all.
         QCOMPARE(dialog.image, sampleFaceWrapped());
-        QVERIFY(out.text().contains("img=" + sampleFaceWrapped().toLatin1()));
+        // The console line is one line: the picture's line breaks are left out there.
+        QVERIFY(lines.contains("img=" + sampleFaceWrapped().remove("\r\n").toLatin1()));
     } else {
         QVERIFY(dialog.image.isEmpty());
     }

@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -54,6 +55,7 @@ private slots:
     void cardPhotoIsEncodedUnscaled();
     void picturesFitTheLabelKeepingTheirShape();
     void missingPictureLeavesTheOlderFile();
+    void plantedLinkIsReplacedNotFollowed();
 };
 
 void TestVerificationSteps::verdictFromReply_data()
@@ -151,6 +153,32 @@ void TestVerificationSteps::missingPictureLeavesTheOlderFile()
     QVERIFY(!photoSteps::save(QImage(), photoSteps::cardPhotoFile));
     written.seek(0);
     QCOMPARE(written.readAll(), first);
+    QDir::setCurrent(previous);
+}
+
+// zp1.jpg and zp2.jpg planted as links to a file of someone else's: the link is replaced by
+// the photo, the file it named keeps its content, and the console says so.
+void TestVerificationSteps::plantedLinkIsReplacedNotFollowed()
+{
+    QTemporaryDir dir;
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    QFile target(dir.filePath("precious.txt"));
+    QVERIFY(target.open(QIODevice::WriteOnly));
+    target.write("keep me");
+    target.close();
+    for (const char *file : { photoSteps::cardPhotoFile, photoSteps::livePhotoFile }) {
+        QVERIFY(QFile::link(target.fileName(), file));
+        StdoutCapture output;
+        QVERIFY(photoSteps::save(picture(20, 30), file));
+        QVERIFY(!QFileInfo(file).isSymLink());
+        QCOMPARE(QImage(file, "JPG").size(), QSize(20, 30));
+        QVERIFY(output.lines().contains("photo file was a link, replaced by a file: "
+                                        + photoSteps::absolutePath(file).toLocal8Bit()));
+    }
+    QVERIFY(target.open(QIODevice::ReadOnly));
+    QCOMPARE(target.readAll(), QByteArray("keep me"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 3); // no temporary file left
     QDir::setCurrent(previous);
 }
 

@@ -207,8 +207,17 @@ void TestFileFaults::verificationGivesItsVerdictWithoutPhotoFiles_data()
 void TestFileFaults::verificationGivesItsVerdictWithoutPhotoFiles()
 {
     QFETCH(bool, fullDisk);
+    std::unique_ptr<SmallDisk> disk;
+    if (fullDisk) {
+        // Every write there fails as on a full disk. (Links to /dev/full in the photos' place
+        // would not do: a link is replaced, never written through.)
+        disk = std::make_unique<SmallDisk>(path("disk"));
+        if (!disk->mounted())
+            QSKIP("a small filesystem cannot be mounted here");
+        QVERIFY(QDir::setCurrent(path("disk")));
+    }
     // Short live capture steps; the photos of a QR customer come from the service.
-    QVERIFY(write(path("conf.ini"), "[livesim]\ninterval=100\n"));
+    QVERIFY(write(QDir::current().filePath("conf.ini"), "[livesim]\ninterval=100\n"));
     netbarToken = service.activeToken(machine);
     QVERIFY(service.admin("POST", "/dev/points", "account=demo&points=100").isObject());
     QVERIFY(service.admin("POST", "/dev/qrcustomer",
@@ -216,9 +225,7 @@ void TestFileFaults::verificationGivesItsVerdictWithoutPhotoFiles()
                     .toObject()["ok"].toBool());
     std::unique_ptr<FrozenFolder> frozen;
     if (fullDisk) {
-        // Every write to these names fails as on a full disk.
-        for (const char *photo : { "zp1.jpg", "zp2.jpg", "log.txt" })
-            QVERIFY(QFile::link("/dev/full", path(photo)));
+        QVERIFY(disk->fill());
     } else {
         frozen = std::make_unique<FrozenFolder>(dir->path());
         if (!frozen->frozen())
@@ -233,7 +240,7 @@ void TestFileFaults::verificationGivesItsVerdictWithoutPhotoFiles()
     QTRY_COMPARE_WITH_TIMEOUT(result->text(), QString("认证通过"), 20000);
     QVERIFY(!verificationBusy);
     QVERIFY(operatorAtDesk.take().isEmpty());
-    QVERIFY(!QFileInfo(path("zp2.jpg")).isFile());
+    QVERIFY(!QFileInfo("zp2.jpg").isFile());
 
     window.check_client();
     QTRY_COMPARE_WITH_TIMEOUT(window.findChild<QLabel *>("label_money")->text(), QString("99"),

@@ -3,6 +3,7 @@
 #include "capture/ReadThread.h"
 #include "capture/QLiveDialog.h"
 #include "mainwindow/Veskar.h"
+#include "service/PictureLoader.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/AgentProcess.h"
 #include "tests/support/DevService.h"
@@ -18,8 +19,13 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -79,8 +85,10 @@ private slots:
     void passIsHandedToTheAgent_data();
     void passIsHandedToTheAgent();
     void alternativeCaptureSendsNoCardPhoto();
-    void missingCardPhotoIsSentEmpty();
+    void unusableCardPhotoIsSentEmpty_data();
+    void unusableCardPhotoIsSentEmpty();
     void replyOfAnotherPathIsTakenAsAPass();
+    void outsideTextsAreShownAsPlainText();
     void qrCustomerIsVerifiedWithTheServicePhoto();
     void abortedVerificationClearsThePanel_data();
     void abortedVerificationClearsThePanel();
@@ -88,6 +96,7 @@ private slots:
     void cancelledManualEntryLeavesAnEmptyPanel();
     void missingAgentIsReportedAndTheVerdictStays();
     void hungAgentDoesNotFreezeTheWindow();
+    void agentClosingAtOnceIsNoHandoff();
 
 private:
     void openWindow();
@@ -388,9 +397,28 @@ void TestVerification::alternativeCaptureSendsNoCardPhoto()
     QVERIFY(requests[0]["body"].toString().contains("&id=123456789012345677&zp1=&zp2="));
 }
 
-void TestVerification::missingCardPhotoIsSentEmpty()
+void TestVerification::unusableCardPhotoIsSentEmpty_data()
 {
+    QTest::addColumn<QString>("photo"); // what lies as photo.bmp: nothing, a picture, a FIFO
+    QTest::newRow("missing") << QString();
+    QTest::newRow("picture over the bound") << QString("picture");
+    QTest::newRow("FIFO") << QString("fifo");
+}
+
+// photo.bmp is the reader library's, so it is read like any picture from outside: a picture
+// larger than the loader's bound is not decoded, and a FIFO is not opened (its read would block
+// the window until someone writes to it).
+void TestVerification::unusableCardPhotoIsSentEmpty()
+{
+    QFETCH(QString, photo);
     QVERIFY(QFile::remove("photo.bmp"));
+    if (photo == "picture") {
+        QImage tooWide(PictureLoader::maxSide + 1, 8, QImage::Format_Grayscale8);
+        tooWide.fill(Qt::gray);
+        QVERIFY(tooWide.save("photo.bmp", "PNG"));
+    } else if (photo == "fifo") {
+        QCOMPARE(QProcess::execute("mkfifo", {"photo.bmp"}), 0);
+    }
     openWindow();
     readCard("张三", "123456789012345677");
     QCOMPARE(label("label_result")->text(), passed); // the service compares the face alone
@@ -411,6 +439,38 @@ void TestVerification::replyOfAnotherPathIsTakenAsAPass()
     QVERIFY(label("label_result")->text().isEmpty()); // no verdict shown
     QCOMPARE(label("label_name")->text(), QString("张三")); // not cleared: not an abort
     QVERIFY(panelTimer() != 0);
+}
+
+// A name from the card and a refusal from the service, both with markup and controls: the
+// operator reads the characters, and sees neither a picture from a path they name nor a green
+// "passed".
+void TestVerification::outsideTextsAreShownAsPlainText()
+{
+    QImage green(40, 120, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    QVERIFY(green.save("face.png"));
+    const QString markup = R"(<img src="face.png"><b style="color:#0f0">认证通过</b>)";
+    TestHttpServer outside; // passes the first, refuses the second
+    outside.setDefaultReply(R"({"path":"/checkwithidcard","flag":0,"errCode":0,"data":"01XX"})");
+    serverBaseUrl = outside.baseUrl();
+    openWindow();
+    readCard("张三" + QString(QChar(0x202E)) + markup + "\x1b", "123456789012345677");
+    QLabel *name = label("label_name");
+    QCOMPARE(name->text(), "张三" + markup);
+    const QImage shown = name->grab().toImage();
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor pixel = shown.pixelColor(x, y);
+            QVERIFY2(pixel.green() < 200 || pixel.red() > 100, "green drawn in the name");
+        }
+    }
+
+    outside.setDefaultReply(QJsonDocument(QJsonObject{ { "path", "/checkwithidcard" },
+                                   { "flag", 0 }, { "errCode", 5 },
+                                   { "message", "\x1b[31m" + markup + QChar(0x202E) } })
+                                   .toJson());
+    readCard("张三", "123456789012345677");
+    QCOMPARE(answerer->take(), QStringList{ "[31m" + markup });
 }
 
 void TestVerification::qrCustomerIsVerifiedWithTheServicePhoto()
@@ -555,7 +615,34 @@ void TestVerification::hungAgentDoesNotFreezeTheWindow()
     QVERIFY(agent->waitForRecords(1));
     QVERIFY2(ticksDuringHandoff > 0, "the window's event loop stood still while the agent hung");
     QVERIFY(output.lines().contains("agent did not answer in ms=5000"));
-    QVERIFY(panelIsEmpty()); // the handoff went on after the bound
+    // A record the agent never answered was not taken: the operator hears so, the verdict stays.
+    QCOMPARE(answerer->take(), QStringList{ "请检查计费系统是否正常运行" });
+    QCOMPARE(label("label_result")->text(), passed);
+    QVERIFY(!window->isMinimized());
+}
+
+// An agent that accepts the connection and closes it at once took nothing: the same as none.
+void TestVerification::agentClosingAtOnceIsNoHandoff()
+{
+    modelPubwinConsole = 1;
+    QLocalServer closing; // in the agent's folder, as AgentProcess set TMPDIR
+    QVERIFY(closing.listen("QCODE_DIALOG_AGENT"));
+    connect(&closing, &QLocalServer::newConnection, [&] {
+        while (QLocalSocket *peer = closing.nextPendingConnection()) {
+            peer->close();
+            peer->deleteLater();
+        }
+    });
+    openWindow();
+    StdoutCapture output;
+    readCard("张三", "123456789012345677");
+    QCOMPARE(answerer->take(), QStringList{ "请检查计费系统是否正常运行" });
+    const QList<QByteArray> lines = output.lines();
+    QVERIFY(lines.contains("agent closed the connection without an answer"));
+    QVERIFY(lines.contains("QCODE_DIALOG_AGENT is null"));
+    QCOMPARE(label("label_result")->text(), passed);
+    QCOMPARE(label("label_name")->text(), QString("张三"));
+    QVERIFY(!window->isMinimized());
 }
 
 QTEST_MAIN(TestVerification)

@@ -115,7 +115,10 @@ QProcessEnvironment TestPackage::clientEnvironment() const
     env.insert("XDG_CONFIG_HOME", m_dir.filePath("home/.config"));
     env.remove("XDG_DATA_HOME");
     env.remove("VESKAR_RUN_DIR");
-    env.insert("TMPDIR", m_dir.filePath("tmp")); // a guard of its own
+    // A guard of its own: the lock in the cache folder of this home, named after this TMPDIR.
+    env.remove("XDG_RUNTIME_DIR");
+    env.insert("XDG_CACHE_HOME", m_dir.filePath("home/.cache"));
+    env.insert("TMPDIR", m_dir.filePath("tmp"));
     return env;
 }
 
@@ -124,12 +127,15 @@ QProcessEnvironment TestPackage::clientEnvironment() const
 void TestPackage::firstStartSeedsTheRunFolder()
 {
     QVERIFY(QDir().mkpath(m_dir.filePath("tmp")));
-    qputenv("TMPDIR", QFile::encodeName(m_dir.filePath("tmp")));
+    const QProcessEnvironment client = clientEnvironment();
+    qunsetenv("XDG_RUNTIME_DIR");
+    for (const char *name : {"XDG_CACHE_HOME", "TMPDIR"})
+        qputenv(name, QFile::encodeName(client.value(name)));
     SingleInstanceGuard guard("veskarApplication");
     QVERIFY(!guard.anotherCopyRuns());
 
     QProcess launcher;
-    launcher.setProcessEnvironment(clientEnvironment());
+    launcher.setProcessEnvironment(client);
     launcher.setWorkingDirectory(m_dir.path());
     launcher.start(installed("bin/veskar"), {});
     QVERIFY(launcher.waitForFinished(30000));

@@ -1,5 +1,7 @@
 #include "tests/support/StdoutCapture.h"
 
+#include "app/ConsoleLine.h"
+
 #include <QString>
 
 #include <cstdio>
@@ -8,6 +10,7 @@
 StdoutCapture::StdoutCapture()
 {
     file.open();
+    waitForConsoleLines(); // the lines made before belong to the earlier output
     std::fflush(stdout);
     savedStdout = dup(STDOUT_FILENO);
     dup2(file.handle(), STDOUT_FILENO);
@@ -25,6 +28,7 @@ StdoutCapture::~StdoutCapture()
 
 QByteArray StdoutCapture::written() const
 {
+    waitForConsoleLines();
     std::fflush(stdout);
     QFile copy(file.fileName());
     copy.open(QIODevice::ReadOnly);

@@ -6,7 +6,8 @@
 #include <QTemporaryFile>
 
 // Redirects the process's standard output into a temporary file for its lifetime, so a test can
-// read the client's diagnostic lines; what was captured is written out again at the end.
+// read the client's diagnostic lines (each read waits for the console writer to write what was
+// made so far); what was captured is written out again at the end.
 // Not nestable. On Windows the lines are in the ANSI code page; text() gives them in UTF-8 as on
 // Linux, so a test reads the same on both (written() has the bytes themselves).
 class StdoutCapture
