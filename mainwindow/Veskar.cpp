@@ -4,6 +4,7 @@
 
 #include "app/ConsoleLine.h"
 #include "app/ProcessValues.h"
+#include "app/Settings.h"
 #include "capture/CardReaderLibrary.h"
 #include "capture/QGaLiveDialog.h"
 #include "capture/QLiveDialog.h"
@@ -13,6 +14,7 @@
 #include "dialogs/QRechargeDialog.h"
 #include "dialogs/QRecordDialog.h"
 #include "dialogs/QrPlaceholder.h"
+#include "mainwindow/MessageArea.h"
 #include "mainwindow/ProgramFingerprint.h"
 #include "mainwindow/QrAccount.h"
 #include "service/Endpoints.h"
@@ -27,6 +29,7 @@
 #include "verify/QHandleDialog.h"
 #include "verify/QUploadDialog.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QJsonDocument>
@@ -34,9 +37,6 @@
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTextEdit>
 #include <QTimerEvent>
 
 #include <cstring>
@@ -73,15 +73,11 @@ bool gaLiveDialogSucceeded(int status)
     return status > 0;
 }
 
-// QTextEdit::append takes text with markup as rich text, so a service's message could load a
-// picture from a path it names; it goes in as plain text, a paragraph of its own.
-void appendParagraph(QTextEdit &edit, const QString &text)
+// No answer at all (no connection, a reset, a time-out): not a reply the service gave.
+bool unanswered(const QNetworkReply &reply)
 {
-    QTextCursor cursor(edit.document());
-    cursor.movePosition(QTextCursor::End);
-    if (!edit.document()->isEmpty())
-        cursor.insertBlock();
-    cursor.insertText(text);
+    return reply.error() != QNetworkReply::NoError
+        && !reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
 }
 
 } // namespace
@@ -93,7 +89,8 @@ Veskar::Veskar(const char *machineCode, QWidget *parent)
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
-    ui->textEdit->setEnabled(false);
+    messages = std::make_unique<MessageArea>(*ui->textEdit);
+    addLoginAgainEntry();
     std::strncpy(this->machineCode, machineCode, sizeof this->machineCode - 1);
     ui->label_client_title->setText(QString::fromUtf8(netbarTitle));
 
@@ -122,6 +119,7 @@ void Veskar::change_qrcode()
 
 void Veskar::oneProcessFinished(QNetworkReply *reply)
 {
+    noteServiceReach(!unanswered(*reply));
     const ReplyEnvelope envelope
         = ReplyEnvelope::take(reply, "encodedString=", ReplyEnvelope::Flag::Required);
     if (!envelope.ok)
@@ -234,9 +232,10 @@ QByteArray Veskar::tokenAndMachineQuery() const
 void Veskar::handleCheckReply(const ReplyEnvelope &reply)
 {
     if (reply.number("errCode") != endpoint::serviceSuccessCode) {
-        appendParagraph(*ui->textEdit, reply.string("message"));
+        messages->append(reply.string("message"));
         return;
     }
+    messages->breakRepetition();
     if (reply.flag == 1) {
         const int money = reply.number("money");
         consoleLine("money=", qint64(money));
@@ -282,6 +281,42 @@ void Veskar::handleClientInfoReply(const ReplyEnvelope &reply)
     netbarPlaceName = placeName.toUtf8();
 }
 
+// One line when the exchange starts failing and one when it works again, not one per check.
+void Veskar::noteServiceReach(bool reached)
+{
+    if (reached == !serviceUnreachable)
+        return;
+    serviceUnreachable = !reached;
+    consoleLine(reached ? "service reachable again" : "service unreachable");
+    messages->breakRepetition();
+    messages->append(reached ? QStringLiteral("与认证服务的连接已恢复")
+                             : QStringLiteral("无法连接认证服务，正在自动重试…"));
+}
+
+// The window's context menu holds "重新登录", so no widget of the form moves for it.
+void Veskar::addLoginAgainEntry()
+{
+    auto *action = new QAction(QStringLiteral("重新登录"), this);
+    action->setObjectName(QStringLiteral("action_login_again"));
+    connect(action, &QAction::triggered, this, &Veskar::logInAgain);
+    addAction(action);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+// Forgets the stored token and closes the window; start-up then opens the login dialog.
+void Veskar::logInAgain()
+{
+    if (verificationBusy)
+        return;
+    if (!forgetToken()) {
+        showOperatorMessage(QStringLiteral("登录信息无法清除，请检查工作目录的权限和磁盘空间"));
+        return;
+    }
+    consoleLine("login again");
+    loginAgainRequested = true;
+    close();
+}
+
 // Until the first code is rendered the label must not look like a code to scan.
 void Veskar::showQrCodeWaiting()
 {
@@ -318,8 +353,12 @@ int Veskar::verifyIdentity(int type, QString *fields)
     if (!obtainPhotos(type, fields))
         return -1;
     // A type of none of the three sends nothing; its empty reply is a parse error.
-    const bool known = type >= 1 && type <= 3;
-    return conclude(fields, VerificationVerdict::read(known ? upload(type, fields) : QString()));
+    if (type < 1 || type > 3)
+        return conclude(fields, VerificationVerdict::read(QString()));
+    const std::optional<QString> reply = upload(type, fields);
+    if (!reply)
+        return -1;
+    return conclude(fields, VerificationVerdict::read(*reply));
 }
 
 bool Veskar::obtainPhotos(int type, QString *fields)
@@ -359,12 +398,26 @@ bool Veskar::obtainPhotos(int type, QString *fields)
     return true;
 }
 
-QString Veskar::upload(int type, QString *fields)
+std::optional<QString> Veskar::upload(int type, QString *fields)
 {
     QUploadDialog dialog(machineCode, nullptr);
     dialog.upload(type, fields);
     dialog.exec();
-    return dialog.replyText;
+    switch (dialog.ending) {
+    case QUploadDialog::Ending::Replied:
+        return dialog.replyText;
+    case QUploadDialog::Ending::Cancelled:
+        return QString(); // the operator stopped it: nothing to tell
+    case QUploadDialog::Ending::NotSent:
+        showOperatorMessage(QStringLiteral("无法连接认证服务，本次认证没有送出，未扣点。\n"
+                                           "请检查网络后重新认证。"));
+        break;
+    case QUploadDialog::Ending::Unknown:
+        showOperatorMessage(dialog.lookup.operatorText(
+            fields[uploadField::Name], fields[uploadField::IdNumber]));
+        break;
+    }
+    return std::nullopt;
 }
 
 int Veskar::conclude(QString *fields, const VerificationVerdict &verdict)

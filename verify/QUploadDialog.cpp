@@ -14,6 +14,21 @@
 
 #include <cstring>
 
+namespace {
+
+// A transfer that broke off (reset, closed, timed out, aborted) or a reply whose head never
+// came: no verdict arrived, whatever the service did with the request.
+bool endedWithoutReply(const QNetworkReply &reply)
+{
+    const QNetworkReply::NetworkError error = reply.error();
+    if (error == QNetworkReply::NoError)
+        return false;
+    return error < QNetworkReply::ProxyConnectionRefusedError
+        || !reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+}
+
+} // namespace
+
 QUploadDialog::QUploadDialog(const char *machineCode, QWidget *parent)
     : QDialog(parent, Qt::WindowFlags())
     , ui(std::make_unique<Ui::QUploadDialog>())
@@ -25,6 +40,8 @@ QUploadDialog::QUploadDialog(const char *machineCode, QWidget *parent)
     networkManager = new QNetworkAccessManager(this);
     connect(
         networkManager, &QNetworkAccessManager::finished, this, &QUploadDialog::oneProcessFinished);
+    deductionLookup = new DeductionLookup(this->machineCode, this);
+    connect(deductionLookup, &DeductionLookup::finished, this, &QUploadDialog::lookedUp);
 }
 
 QUploadDialog::~QUploadDialog()
@@ -32,21 +49,69 @@ QUploadDialog::~QUploadDialog()
     // The widget base deletes the manager, and with it an unfinished reply, before the
     // connection goes: nothing may reach the slot of a dialog being destroyed.
     networkManager->disconnect(this);
+    deductionLookup->disconnect(this);
 }
 
 void QUploadDialog::upload(int type, const QString *fields)
 {
     replyText.clear();
+    ending = Ending::Cancelled;
+    sent = false;
+    cancelled = false;
     consoleLine("QUploadDialog-name=", fields[uploadField::Name]);
     const UploadRequest request = UploadRequest::build(type, fields, netbarToken, machineCode);
     if (request.path.isEmpty())
         return;
-    serviceRequest::sendForm(
+    personId = fields[uploadField::IdNumber];
+    startedAt = QDateTime::currentDateTime();
+    inFlight = serviceRequest::sendForm(
         *networkManager, serviceRequest::FormMethod::Put, request.path, request.body);
+    connect(inFlight, &QNetworkReply::uploadProgress, this, [this](qint64 done, qint64 total) {
+        sent = total > 0 && done == total;
+    });
 }
 
 void QUploadDialog::oneProcessFinished(QNetworkReply *reply)
 {
-    replyText = ReplyEnvelope::takeText(reply, "webContent=");
+    if (reply != inFlight) {
+        reply->deleteLater();
+        return;
+    }
+    inFlight = nullptr;
+    const bool broken = endedWithoutReply(*reply);
+    const QString text = ReplyEnvelope::takeText(reply, "webContent=");
+    if (!broken) {
+        replyText = text;
+        ending = Ending::Replied;
+    } else if (sent) {
+        return lookUpDeduction();
+    } else {
+        ending = cancelled ? Ending::Cancelled : Ending::NotSent;
+    }
+    close();
+}
+
+void QUploadDialog::reject()
+{
+    if (deductionLookup->isRunning())
+        return deductionLookup->stop();
+    if (!inFlight)
+        return QDialog::reject();
+    consoleLine("upload cancelled, sent=", qint64(sent));
+    cancelled = true;
+    inFlight->abort(); // finishes it: oneProcessFinished decides what follows
+}
+
+void QUploadDialog::lookUpDeduction()
+{
+    ending = Ending::Unknown;
+    consoleLine("verification reply lost, asking the record list for ", personId);
+    ui->label->setText(QStringLiteral("查询认证记录..."));
+    deductionLookup->start(personId, startedAt);
+}
+
+void QUploadDialog::lookedUp(const DeductionLookup::Result &result)
+{
+    lookup = result;
     close();
 }
