@@ -1,5 +1,6 @@
 #include "mainwindow/MessageArea.h"
 
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -33,7 +34,8 @@ void MessageArea::append(const QString &message)
     cursor.insertText(text);
     dropOldest();
     edit.setTextCursor(cursor);
-    edit.ensureCursorVisible();
+    edit.ensureCursorVisible(); // lays the end out, so the bar knows its end
+    edit.verticalScrollBar()->setValue(edit.verticalScrollBar()->maximum());
 }
 
 void MessageArea::breakRepetition()

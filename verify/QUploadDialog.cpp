@@ -27,6 +27,14 @@ bool endedWithoutReply(const QNetworkReply &reply)
         || !reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
 }
 
+// Without a connection nothing got through. Any other break (the operator's cancel included)
+// may have come after the service had the whole request: its records tell.
+bool reachedService(const QNetworkReply &reply)
+{
+    return reply.error() != QNetworkReply::ConnectionRefusedError
+        && reply.error() != QNetworkReply::HostNotFoundError;
+}
+
 } // namespace
 
 QUploadDialog::QUploadDialog(const char *machineCode, QWidget *parent)
@@ -56,19 +64,14 @@ void QUploadDialog::upload(int type, const QString *fields)
 {
     replyText.clear();
     ending = Ending::Cancelled;
-    sent = false;
-    cancelled = false;
     consoleLine("QUploadDialog-name=", fields[uploadField::Name]);
     const UploadRequest request = UploadRequest::build(type, fields, netbarToken, machineCode);
     if (request.path.isEmpty())
         return;
     personId = fields[uploadField::IdNumber];
     startedAt = QDateTime::currentDateTime();
-    inFlight = serviceRequest::sendForm(
+    inFlight = serviceRequest::sendFormOnce(
         *networkManager, serviceRequest::FormMethod::Put, request.path, request.body);
-    connect(inFlight, &QNetworkReply::uploadProgress, this, [this](qint64 done, qint64 total) {
-        sent = total > 0 && done == total;
-    });
 }
 
 void QUploadDialog::oneProcessFinished(QNetworkReply *reply)
@@ -83,10 +86,10 @@ void QUploadDialog::oneProcessFinished(QNetworkReply *reply)
     if (!broken) {
         replyText = text;
         ending = Ending::Replied;
-    } else if (sent) {
+    } else if (reachedService(*reply)) {
         return lookUpDeduction();
     } else {
-        ending = cancelled ? Ending::Cancelled : Ending::NotSent;
+        ending = Ending::NotSent;
     }
     close();
 }
@@ -97,8 +100,7 @@ void QUploadDialog::reject()
         return deductionLookup->stop();
     if (!inFlight)
         return QDialog::reject();
-    consoleLine("upload cancelled, sent=", qint64(sent));
-    cancelled = true;
+    consoleLine("upload cancelled");
     inFlight->abort(); // finishes it: oneProcessFinished decides what follows
 }
 

@@ -18,10 +18,10 @@ class QUploadDialog;
 
 // Sends one verification request and waits modally for its reply, which it keeps without
 // reading it. Used as: construct, upload(), exec(), read the outcome, destroy. A request that
-// reached the service but ended without its reply (a reset, a closed connection, the transfer
-// bound, or 取消 after it was sent) leaves the verdict unknown: the dialog then asks the record
-// list whether the service charged for it before it closes. Destroying the dialog aborts what
-// is still in flight.
+// may have reached the service but ended without its reply (a reset, a closed connection, the
+// transfer bound, or 取消 while it was under way) leaves the verdict unknown: the dialog then
+// asks the record list whether the service charged for it before it closes. Destroying the
+// dialog aborts what is still in flight.
 class QUploadDialog : public QDialog
 {
     Q_OBJECT
@@ -29,8 +29,8 @@ class QUploadDialog : public QDialog
 public:
     enum class Ending {
         Replied, // replyText holds the reply's body
-        NotSent, // the request failed before the service had all of it: nothing was charged
-        Cancelled, // 取消 before the request was out, or nothing was sent
+        NotSent, // no connection to the service: nothing was charged
+        Cancelled, // 取消 with nothing sent (a type of none of the three)
         Unknown, // the service may have taken it: `lookup` tells what its records say
     };
 
@@ -63,8 +63,6 @@ private:
     QNetworkReply *inFlight = nullptr;
     QString personId;
     QDateTime startedAt; // when the request went out; a charge for it cannot be older
-    bool sent = false; // the whole body was handed to the network
-    bool cancelled = false; // by the operator
 };
 
 #endif // VESKAR_QUPLOADDIALOG_H

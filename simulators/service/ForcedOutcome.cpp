@@ -1,5 +1,7 @@
 #include "simulators/service/ForcedOutcome.h"
 
+#include "simulators/service/ServiceOutput.h"
+
 #include <chrono>
 #include <thread>
 
@@ -22,9 +24,12 @@ void ForcedOutcome::setStall(int seconds)
     m_stallSeconds = seconds;
 }
 
-void ForcedOutcome::holdAnswer() const
+void ForcedOutcome::holdAnswer(const QString &path) const
 {
     const int seconds = m_stallSeconds;
-    if (seconds > 0)
-        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    if (seconds <= 0)
+        return;
+    ServiceOutput::line(
+        QStringLiteral("stall: holding the answer to %1 for %2 s").arg(path).arg(seconds));
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
 }

@@ -26,8 +26,9 @@ public:
     // Holds each verification's answer `seconds` after its work is done (charge and record
     // written), as a service whose replies get lost does; 0 switches the stall off.
     void setStall(int seconds);
-    // Called by a verification before its answer goes out: sleeps while the switch is on.
-    void holdAnswer() const;
+    // Called by a verification before its answer to `path` goes out: sleeps while the switch
+    // is on, with a line saying so.
+    void holdAnswer(const QString &path) const;
 
 private:
     std::mutex m_mutex;

@@ -45,7 +45,7 @@ void VerificationEndpoints::install(httplib::Server &server)
     const auto route = [this](Kind kind) {
         return HttpExchange::bodyHandler([this, kind](HttpExchange &e) {
             verify(e, kind);
-            m_context.forced.holdAnswer();
+            m_context.forced.holdAnswer(e.path());
         });
     };
     server.Put("/checkwithidcard", route(Kind::Card));

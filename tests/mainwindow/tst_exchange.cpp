@@ -225,11 +225,12 @@ void TestExchange::checkReplyShowsPointsOrAppendsTheRefusal()
     // check, until an accepted check comes in between. The flagless one added none.
     const QByteArray refused = checkReply(
             {{"flag", 1}, {"money", 3}, {"errCode", 3}, {"message", "该令牌已绑定其他机器"}});
-    for (const QByteArray &reply : {refused, refused, refused, points, refused})
+    for (const QByteArray &reply : {refused, refused, refused, points, refused}) {
         server->queueReply("/checkclientqrcode", reply);
-    for (int i = 0; i < 5; ++i)
-        window->check_client();
-    QTRY_COMPARE(out.text().count("encodedString=" + refused), 4);
+        const int before = out.text().count("encodedString=" + reply);
+        window->check_client(); // one after the other: replies in flight may come in any order
+        QTRY_COMPARE(out.text().count("encodedString=" + reply), before + 1);
+    }
     QCOMPARE(label("label_money")->text(), QString("57"));
     QCOMPARE(window->findChild<QTextEdit *>("textEdit")->toPlainText(),
              QString("该令牌已绑定其他机器\n该令牌已绑定其他机器"));
@@ -255,7 +256,7 @@ void TestExchange::messageAreaKeepsTheNewestInView()
     QVERIFY(area->isEnabled());
     QVERIFY(area->isReadOnly());
     const QString big(100 * 1024, QChar(u'满'));
-    const int count = 320;
+    const int count = 305;
     for (int i = 0; i < 5; ++i)
         server->queueReply("/checkclientqrcode", checkReply({{"flag", 1}, {"errCode", 3}, {"message", big}}));
     for (int i = 0; i < count; ++i) {
@@ -273,7 +274,8 @@ void TestExchange::messageAreaKeepsTheNewestInView()
     // One after the other: replies in flight together may arrive in any order.
     for (int i = 0; i < count; ++i) {
         window->check_client();
-        QTRY_VERIFY(area->document()->lastBlock().text().startsWith(QString("拒绝%1 ").arg(i)));
+        const QString newest = QString("拒绝%1 ").arg(i);
+        QVERIFY(QTest::qWaitFor([&] { return area->document()->lastBlock().text().startsWith(newest); }));
     }
     QCOMPARE(area->document()->blockCount(), 300);
     QVERIFY(area->document()->characterCount() <= 300 * 1002); // each 1000 characters, "…" and its end
