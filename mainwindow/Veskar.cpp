@@ -365,6 +365,8 @@ bool Veskar::obtainPhotos(int type, QString *fields)
 {
     QString &photo = fields[uploadField::Photo];
     QString &livePhoto = fields[uploadField::LivePhoto];
+    // A QR-code customer has no card at the desk: the capture shows whose face it wants.
+    liveDialog->setCustomerName(type == 3 ? fields[uploadField::Name] : QString());
     const auto captureWithLiveDialog = [&] {
         return captureLive(*liveDialog, "StartLive Fail", liveDialogSucceeded, livePhoto);
     };
@@ -413,8 +415,8 @@ std::optional<QString> Veskar::upload(int type, QString *fields)
                                            "请检查网络后重新认证。"));
         break;
     case QUploadDialog::Ending::Unknown:
-        showOperatorMessage(dialog.lookup.operatorText(
-            fields[uploadField::Name], fields[uploadField::IdNumber]));
+        showOperatorMessage(
+            dialog.lookup.operatorText(fields[uploadField::Name], fields[uploadField::IdNumber]));
         break;
     }
     return std::nullopt;

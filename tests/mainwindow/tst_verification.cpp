@@ -1,6 +1,7 @@
 #include "app/ProcessValues.h"
 #include "capture/CardReaderLibrary.h"
 #include "capture/ReadThread.h"
+#include "capture/LiveDetectWidget.h"
 #include "capture/QLiveDialog.h"
 #include "mainwindow/Veskar.h"
 #include "tests/support/ModalAnswerer.h"
@@ -474,7 +475,7 @@ void TestVerification::abortedVerificationClearsThePanel_data()
                         "请稍后在“记录查询”中查看，再决定是否重新认证。" }
         << QByteArray("verification reply lost, asking the record list for 123456789012345677");
     QTest::newRow("live capture cancelled") << "cancel capture" << QStringList() << QByteArray();
-    QTest::newRow("camera does not start") << "no camera" << QStringList{ "摄像头打开失败！" }
+    QTest::newRow("camera does not start") << "no camera" << QStringList{ LiveDetectWidget::cameraFailureText() }
                                            << QByteArray("StartLive Fail");
 }
 
