@@ -9,6 +9,7 @@
 #include "service/Endpoints.h"
 #include "service/ReplyEnvelope.h"
 #include "service/ServiceRequest.h"
+#include "service/Unanswered.h"
 
 #include "ui_QLoginDialog.h"
 
@@ -27,13 +28,6 @@ using serviceRequest::formValue;
 
 const int countdownStart = 60;
 const char unreachableText[] = "无法连接认证服务";
-
-// No answer at all (no connection, a reset, a time-out): not a reply the service gave.
-bool unanswered(const QNetworkReply &reply)
-{
-    return reply.error() != QNetworkReply::NoError
-        && !reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-}
 
 QString appDownloadLink()
 {

@@ -20,6 +20,7 @@
 #include "service/Endpoints.h"
 #include "service/ReplyEnvelope.h"
 #include "service/ServiceRequest.h"
+#include "service/Unanswered.h"
 
 #include "app/OperatorMessage.h"
 #include "capture/AgentChannel.h"
@@ -71,13 +72,6 @@ bool liveDialogSucceeded(int status)
 bool gaLiveDialogSucceeded(int status)
 {
     return status > 0;
-}
-
-// No answer at all (no connection, a reset, a time-out): not a reply the service gave.
-bool unanswered(const QNetworkReply &reply)
-{
-    return reply.error() != QNetworkReply::NoError
-        && !reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
 }
 
 } // namespace
@@ -288,6 +282,10 @@ void Veskar::noteServiceReach(bool reached)
         return;
     serviceUnreachable = !reached;
     consoleLine(reached ? "service reachable again" : "service unreachable");
+    // A code asked for while the service was away never came: ask again, or the card would
+    // wait for it until the operator thought of "更换二维码".
+    if (reached && netbarAccount.isEmpty())
+        requestQrCode(1);
     messages->breakRepetition();
     messages->append(reached ? QStringLiteral("与认证服务的连接已恢复")
                              : QStringLiteral("无法连接认证服务，正在自动重试…"));

@@ -94,8 +94,8 @@ void DeductionLookup::ask()
     ++tries;
     // The end is the next whole second: a record of this very second is included.
     const QDateTime until = QDateTime::currentDateTime().addSecs(1);
-    pending = recordRequest::send(*networkManager, recordRequest::moment(since),
-        recordRequest::moment(until), machineCode);
+    pending = recordRequest::send(
+        *networkManager, recordRequest::moment(since), recordRequest::moment(until), machineCode);
     tryTimer.disconnect();
     connect(&tryTimer, &QTimer::timeout, pending, &QNetworkReply::abort);
     tryTimer.start(schedule.tryTimeoutMs);

@@ -4,6 +4,7 @@
 #include "app/ProcessValues.h"
 #include "service/ReplyEnvelope.h"
 #include "service/ServiceRequest.h"
+#include "service/Unanswered.h"
 #include "verify/UploadFields.h"
 #include "verify/UploadRequest.h"
 
@@ -16,15 +17,13 @@
 
 namespace {
 
-// A transfer that broke off (reset, closed, timed out, aborted) or a reply whose head never
-// came: no verdict arrived, whatever the service did with the request.
+// No answer, or one that broke off in its body (reset, closed, timed out, aborted): no verdict
+// arrived, whatever the service did with the request.
 bool endedWithoutReply(const QNetworkReply &reply)
 {
-    const QNetworkReply::NetworkError error = reply.error();
-    if (error == QNetworkReply::NoError)
-        return false;
-    return error < QNetworkReply::ProxyConnectionRefusedError
-        || !reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    return unanswered(reply)
+        || (reply.error() != QNetworkReply::NoError
+            && reply.error() < QNetworkReply::ProxyConnectionRefusedError);
 }
 
 // Without a connection nothing got through. Any other break (the operator's cancel included)

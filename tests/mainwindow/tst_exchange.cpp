@@ -288,7 +288,7 @@ void TestExchange::messageAreaKeepsTheNewestInView()
 }
 
 // A service that stops answering gives one line when it starts and one when it answers again,
-// not a line for every 2-second check.
+// not a line for every 2-second check; a QR code that never came is asked for again.
 void TestExchange::unreachableServiceIsOneLineEachWay()
 {
     openWindow();
@@ -302,13 +302,18 @@ void TestExchange::unreachableServiceIsOneLineEachWay()
     }
     QCOMPARE(area->toPlainText(), QString("无法连接认证服务，正在自动重试…"));
     serverBaseUrl = reachable;
+    netbarAccount.clear(); // no code came yet: the service's return brings one
+    const int codesAsked = server->count("/getclientqrcode");
     const QByteArray points = checkReply({{"flag", 1}, {"money", 9}});
-    server->setDefaultReply(points);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
+        server->queueReply("/checkclientqrcode", points);
         window->check_client();
+    }
     QTRY_COMPARE(out.text().count("encodedString=" + points), 3);
     QCOMPARE(area->toPlainText(), QString("无法连接认证服务，正在自动重试…\n与认证服务的连接已恢复"));
     QCOMPARE(out.lines().count("service unreachable"), 1);
+    QTRY_COMPARE(server->count("/getclientqrcode"), codesAsked + 1);
+    QVERIFY(server->requestsTo("/getclientqrcode").last().target.contains("&typ=1&"));
 }
 
 void TestExchange::customerWhileBusyIsDropped()
