@@ -39,6 +39,16 @@ int loadSettings()
     return 1;
 }
 
+bool forgetToken()
+{
+    netbarToken.clear();
+    QSettings user(QStringLiteral("user.ini"), QSettings::IniFormat);
+    user.setIniCodec("utf-8");
+    user.remove(QStringLiteral("netbar/token"));
+    user.sync();
+    return user.status() == QSettings::NoError;
+}
+
 void loadServiceSettings()
 {
     const QSettings conf(QStringLiteral("conf.ini"), QSettings::IniFormat);

@@ -5,6 +5,10 @@
 // directory into the process values. Returns -1 when no usable token is stored, else 1.
 int loadSettings();
 
+// Removes the stored operator token from user.ini and from netbarToken, so the next start of
+// the login runs as at a first start. False when user.ini could not be written.
+bool forgetToken();
+
 // Reads conf.ini groups [service] into serverBaseUrl, appDownloadHost and paymentPageUrl.
 // Separate from loadSettings, which stops early when no token is stored, yet the login needs
 // the service address.

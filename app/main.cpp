@@ -36,6 +36,36 @@ bool logIn(const char *machineCode)
     return true;
 }
 
+// Runs the main window with its polling threads until it closes; true when the operator asked to
+// log in again.
+bool runMainWindow(const char *machineCode)
+{
+    Veskar window(machineCode, nullptr);
+    window.show();
+
+    QCheckThread checkThread;
+    QObject::connect(&checkThread, &QCheckThread::CheckClient, &window, &Veskar::check_client);
+    checkThread.start(QThread::InheritPriority);
+
+    // Cards read on demand come from F5 in the window; otherwise a reader thread polls.
+    std::unique_ptr<ReadThread> readThread;
+    if (modelShoudongduka != 1) {
+        readThread = std::make_unique<ReadThread>();
+        QObject::connect(
+            readThread.get(), &ReadThread::UpdateUserInfo, &window, &Veskar::update_info);
+        readThread->start(QThread::InheritPriority);
+    }
+
+    QApplication::exec();
+    // A reader library stuck in a call must not keep the closed client running (and its guard
+    // held): after a bounded wait that thread is left to end with the process.
+    if (readThread && !readThread->stopWithin(readerStopTimeoutMs))
+        readThread.release();
+    // Locals end in reverse order: the reader thread and the check thread are joined before the
+    // window goes.
+    return window.wantsLoginAgain();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -68,28 +98,11 @@ int main(int argc, char *argv[])
     if (loadSettings() < 0 && (!tokenKeyReady() || !logIn(machineCode)))
         return 0;
 
-    Veskar window(machineCode, nullptr);
-    window.show();
-
-    QCheckThread checkThread;
-    QObject::connect(&checkThread, &QCheckThread::CheckClient, &window, &Veskar::check_client);
-    checkThread.start(QThread::InheritPriority);
-
-    // Cards read on demand come from F5 in the window; otherwise a reader thread polls.
-    std::unique_ptr<ReadThread> readThread;
-    if (modelShoudongduka != 1) {
-        readThread = std::make_unique<ReadThread>();
-        QObject::connect(
-            readThread.get(), &ReadThread::UpdateUserInfo, &window, &Veskar::update_info);
-        readThread->start(QThread::InheritPriority);
+    // "重新登录" closes the window; the login then runs as at a first start. The application
+    // object and then the guard end last.
+    while (runMainWindow(machineCode)) {
+        if (!logIn(machineCode))
+            return 0;
     }
-
-    const int exitCode = QApplication::exec();
-    // A reader library stuck in a call must not keep the closed client running (and its guard
-    // held): after a bounded wait that thread is left to end with the process.
-    if (readThread && !readThread->stopWithin(readerStopTimeoutMs))
-        readThread.release();
-    // Locals end in reverse order: the reader thread and the check thread are joined before the
-    // window goes, then the application object, then the guard.
-    return exitCode;
+    return 0;
 }

@@ -42,6 +42,9 @@ signals:
     void statusEvent(int value);
     // The newest preview picture while the camera runs; a null image clears the preview.
     void frameReady(const QImage &frame);
+    // One line for the customer in front of the camera, when it changes; empty for none. A
+    // backend that knows nothing of the kind never emits it.
+    void guidanceChanged(const QString &text);
 };
 
 #endif // VESKAR_LIVEDETECTBACKEND_H

@@ -53,6 +53,8 @@ bool LiveDetectWidget::setControl(const QString &control)
     connect(backend.get(), &LiveDetectBackend::statusEvent, this,
         &LiveDetectWidget::LiveDetectStatusEvent);
     connect(backend.get(), &LiveDetectBackend::frameReady, this, &LiveDetectWidget::showFrame);
+    connect(
+        backend.get(), &LiveDetectBackend::guidanceChanged, this, &LiveDetectWidget::setGuidance);
     return true;
 }
 
@@ -117,6 +119,24 @@ void LiveDetectWidget::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
 }
 
+QString LiveDetectWidget::cameraFailureText()
+{
+    return QStringLiteral("摄像头打开失败！\n请检查摄像头的连接，或关闭正在使用摄像头的其他程序，"
+                          "然后重新读卡或重新录入。");
+}
+
+void LiveDetectWidget::setGuidance(const QString &text)
+{
+    guidanceText = text;
+    update();
+}
+
+void LiveDetectWidget::setCustomerName(const QString &name)
+{
+    nameText = name;
+    update();
+}
+
 void LiveDetectWidget::showFrame(const QImage &image)
 {
     frame = image;
@@ -127,12 +147,31 @@ void LiveDetectWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(18, 19, 22));
-    if (frame.isNull())
+    if (!frame.isNull()) {
+        // Fill the area as a camera picture does, cropping the longer side rather than
+        // leaving bars.
+        const QSize shown = frame.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
+        QRect target(QPoint(), shown);
+        target.moveCenter(rect().center());
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, frame);
+    }
+    const int bandHeight = 44;
+    paintBand(painter, QRect(0, 0, width(), bandHeight), guidanceText);
+    paintBand(painter, QRect(0, height() - bandHeight, width(), bandHeight),
+        nameText.isEmpty() ? QString() : QStringLiteral("客户：") + nameText);
+}
+
+// White text on a dark translucent band, readable over any picture.
+void LiveDetectWidget::paintBand(QPainter &painter, const QRect &band, const QString &text)
+{
+    if (text.isEmpty())
         return;
-    // Fill the area as a camera picture does, cropping the longer side rather than leaving bars.
-    const QSize shown = frame.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
-    QRect target(QPoint(), shown);
-    target.moveCenter(rect().center());
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, frame);
+    painter.fillRect(band, QColor(0, 0, 0, 150));
+    QFont font(QStringLiteral("黑体"));
+    font.setPointSize(18);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(band, Qt::AlignCenter, text);
 }

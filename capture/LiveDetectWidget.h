@@ -29,6 +29,16 @@ public:
     // One call of the control by its call text; an invalid QVariant for a text it does not know.
     QVariant dynamicCall(const char *name, const QVariant &arg = QVariant());
 
+    // The box when the camera does not open: the control's text and how to go on.
+    static QString cameraFailureText();
+
+    // One line of guidance over the top of the preview; empty shows none.
+    void setGuidance(const QString &text);
+    QString guidance() const { return guidanceText; }
+    // The customer's name over the bottom of the preview; empty shows none.
+    void setCustomerName(const QString &name);
+    QString customerName() const { return nameText; }
+
 signals:
     void LiveDetectStatusEvent(int nGatherImgs);
 
@@ -41,6 +51,7 @@ private:
     void placeOwnWindow();
     QSize nativeSize() const;
     void showFrame(const QImage &image);
+    void paintBand(QPainter &painter, const QRect &band, const QString &text);
     QVariant callBool(bool (LiveDetectBackend::*call)());
     QVariant qualifiedImage(int index);
 
@@ -48,6 +59,8 @@ private:
     std::unique_ptr<LiveDetectBackend> backend;
     bool windowPlaced = false;
     QImage frame;
+    QString guidanceText;
+    QString nameText;
 };
 
 #endif // VESKAR_LIVEDETECTWIDGET_H

@@ -120,7 +120,27 @@ void LiveSimBackend::raiseNextEvent()
         eventTimer.stop();
         return;
     }
-    emit statusEvent(events.at(nextEvent++));
+    const int value = events.at(nextEvent++);
+    emit guidanceChanged(guidanceFor(value));
+    emit statusEvent(value);
+}
+
+// What the simulated detection's status values stand for: 1 a face not yet facing the camera,
+// 2 a qualified face waiting for a movement, 0 a search that found nothing qualified (most
+// often a customer standing back), below 0 a failed detection.
+QString LiveSimBackend::guidanceFor(int value)
+{
+    if (value < 0)
+        return QStringLiteral("检测未通过，正在重试");
+    switch (value) {
+    case 0:
+        return QStringLiteral("请靠近一些");
+    case 1:
+        return QStringLiteral("请正对摄像头");
+    case 2:
+        return QStringLiteral("请眨眼或轻微转头");
+    }
+    return QString();
 }
 
 // The sample face in front of the camera, swaying a little, with a frame round the face and a

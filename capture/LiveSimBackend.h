@@ -26,6 +26,7 @@ public:
 
 private:
     void raiseNextEvent();
+    static QString guidanceFor(int value);
     void drawFrame();
 
     QTimer frameTimer;

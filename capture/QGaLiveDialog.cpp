@@ -23,8 +23,9 @@ QGaLiveDialog::~QGaLiveDialog() = default;
 bool QGaLiveDialog::startLive()
 {
     status = -1;
+    ui->axWidget->setGuidance(QString());
     if (!ui->axWidget->dynamicCall("StartVedio").toBool()) {
-        showOperatorMessage(QStringLiteral("摄像头打开失败！"));
+        showOperatorMessage(LiveDetectWidget::cameraFailureText());
         return false;
     }
     // The camera is left running: the next attempt or the cancel button stops it.
@@ -39,12 +40,15 @@ void QGaLiveDialog::GaLiveEvent(int a)
 {
     consoleLine("GaLiveEvent=", qint64(a));
     status = a;
+    // The operator and the customer see why it starts over, not only standard output.
     if (a < 0) {
         consoleLine("检测未通过,请重试");
-        restart();
+        restart(QStringLiteral("检测未通过，正在重试"));
     } else if (a == 0) {
         consoleLine("未获得质量合格的图片");
-        restart();
+        // The backend's own reason, when it gave one, says more.
+        const QString said = ui->axWidget->guidance();
+        restart(said.isEmpty() ? QStringLiteral("请正对摄像头") : said);
     } else {
         consoleLine("检测通过");
         image = QString::fromUtf8(
@@ -54,11 +58,12 @@ void QGaLiveDialog::GaLiveEvent(int a)
     }
 }
 
-// A failed attempt starts over without leaving the dialog.
-void QGaLiveDialog::restart()
+// A failed attempt starts over without leaving the dialog, `guidance` over the preview.
+void QGaLiveDialog::restart(const QString &guidance)
 {
     ui->axWidget->dynamicCall("StopVedio()");
     startLive();
+    ui->axWidget->setGuidance(guidance);
 }
 
 void QGaLiveDialog::reject()

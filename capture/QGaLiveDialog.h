@@ -35,7 +35,7 @@ public slots:
     void StopVideo();
 
 private:
-    void restart();
+    void restart(const QString &guidance);
 
     std::unique_ptr<Ui::QGaLiveDialog> ui;
 };

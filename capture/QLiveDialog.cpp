@@ -24,11 +24,17 @@ QLiveDialog::~QLiveDialog()
     ui->axWidget->dynamicCall("StopVedio");
 }
 
+void QLiveDialog::setCustomerName(const QString &name)
+{
+    ui->axWidget->setCustomerName(name);
+}
+
 bool QLiveDialog::startLive()
 {
     status = -1;
+    ui->axWidget->setGuidance(QString());
     if (!ui->axWidget->dynamicCall("StartVedio").toBool()) {
-        showOperatorMessage(QStringLiteral("摄像头打开失败！"));
+        showOperatorMessage(LiveDetectWidget::cameraFailureText());
         return false;
     }
     if (ui->axWidget->dynamicCall("StartFaceDetection").toBool())
@@ -47,6 +53,7 @@ void QLiveDialog::LiveEvent(int i)
             ui->axWidget->dynamicCall("GetQualifiedImageByIndex(int)", 0).toString());
         StopVideo();
     } else if (i == -1) {
+        ui->axWidget->setGuidance(QStringLiteral("检测未通过，正在重试"));
         if (!ui->axWidget->dynamicCall("StartFaceDetection").toBool())
             showOperatorMessage(QStringLiteral("开始活体检测失败！"));
     }

@@ -24,6 +24,8 @@ public:
 
     // Starts the camera and face detection; false, after telling the operator, when either fails.
     bool startLive();
+    // Shown over the preview of the next captures; empty for a customer the card names.
+    void setCustomerName(const QString &name);
     // Escape and a close request end a capture as the cancel button does, camera included.
     void reject() override;
 

@@ -5,6 +5,7 @@
 #   bin/veskar-devservice ...   the simulators, as commands
 #   share/veskar/conf.ini       the settings a first start copies into the run folder
 #   share/applications, share/icons   the desktop entry and its icon
+#   share/doc/veskar/           README.md, devservice.md and the Debian copyright file
 set(VESKAR_PRIVATE_DIR lib/veskar)
 
 install(TARGETS veskar veskar-hwid RUNTIME DESTINATION ${VESKAR_PRIVATE_DIR})
@@ -23,6 +24,7 @@ install(FILES packaging/veskar.desktop DESTINATION share/applications)
 install(FILES resources/icons/veskar.png DESTINATION share/icons/hicolor/256x256/apps)
 install(FILES README.md DESTINATION share/doc/veskar)
 install(FILES simulators/service/README.md DESTINATION share/doc/veskar RENAME devservice.md)
+install(FILES packaging/copyright DESTINATION share/doc/veskar) # Debian policy 12.5
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME veskar)

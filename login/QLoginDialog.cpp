@@ -9,6 +9,7 @@
 #include "service/Endpoints.h"
 #include "service/ReplyEnvelope.h"
 #include "service/ServiceRequest.h"
+#include "service/Unanswered.h"
 
 #include "ui_QLoginDialog.h"
 
@@ -26,6 +27,7 @@ using serviceRequest::FormMethod;
 using serviceRequest::formValue;
 
 const int countdownStart = 60;
+const char unreachableText[] = "无法连接认证服务";
 
 QString appDownloadLink()
 {
@@ -42,6 +44,7 @@ QLoginDialog::QLoginDialog(const char *machineCode, QWidget *parent)
     setWindowFlags(Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     ui->setupUi(this);
+    ui->label_code_image->setAlignment(Qt::AlignCenter); // for the text shown without a picture
     std::strncpy(this->machineCode, machineCode, sizeof this->machineCode - 1);
     this->machineCode[sizeof this->machineCode - 1] = '\0';
     networkManager = new QNetworkAccessManager(this);
@@ -84,6 +87,7 @@ void QLoginDialog::getSMSCode()
         ui->lineEdit_image_code->setFocus();
         return;
     }
+
     // Only the digest of the password goes to the service.
     serviceRequest::sendForm(*networkManager, FormMethod::Post, endpoint::authSendVerifyCode,
         "username=" + formValue(account) + "&password=" + md5Hex(password.toUtf8())
@@ -114,6 +118,8 @@ void QLoginDialog::clientLogin()
 
 void QLoginDialog::oneProcessFinished(QNetworkReply *reply)
 {
+    if (unanswered(*reply))
+        reportUnreachable(reply->request().url().path().toUtf8());
     // The login's replies carry the token, so no copy of them is written anywhere.
     const ReplyEnvelope envelope
         = ReplyEnvelope::take(reply, nullptr, ReplyEnvelope::Flag::NotRequired);
@@ -138,6 +144,23 @@ void QLoginDialog::oneProcessFinished(QNetworkReply *reply)
     }
 }
 
+// A request that got no answer has no "path" to tell it by, so its own address does. The
+// captcha picture says so in place of a picture (看不清楚 asks again); the two buttons say why
+// nothing happened.
+void QLoginDialog::reportUnreachable(const QByteArray &requestPath)
+{
+    consoleLine("service unreachable: ", requestPath);
+    if (requestPath == endpoint::authGetCaptcha || requestPath == endpoint::authReloadCaptcha) {
+        ui->label_code_image->setPixmap(QPixmap());
+        ui->label_code_image->setText(QString::fromUtf8(unreachableText));
+    } else if (requestPath == endpoint::authSendVerifyCode) {
+        showOperatorMessage(
+            QStringLiteral("无法连接认证服务，短信验证码没有发送。请检查网络后重试。"));
+    } else if (requestPath == endpoint::authClientAuth) {
+        showOperatorMessage(QStringLiteral("无法连接认证服务，登录没有完成。请检查网络后重试。"));
+    }
+}
+
 void QLoginDialog::showCaptcha(const QString &data, const QString &failureText)
 {
     const std::optional<CaptchaData> captcha = CaptchaData::parse(data);
@@ -146,6 +169,7 @@ void QLoginDialog::showCaptcha(const QString &data, const QString &failureText)
         return;
     }
     captchaId = captcha->id;
+    ui->label_code_image->setText(QString());
     if (!captcha->picture.isNull())
         ui->label_code_image->setPixmap(QPixmap::fromImage(captcha->picture));
     else

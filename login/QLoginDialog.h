@@ -51,6 +51,7 @@ protected:
 
 private:
     void requestCaptcha();
+    void reportUnreachable(const QByteArray &requestPath);
     void showCaptcha(const QString &data, const QString &failureText);
     void startCountdown(const QString &token);
     void showCountdown();

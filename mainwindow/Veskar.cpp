@@ -4,6 +4,7 @@
 
 #include "app/ConsoleLine.h"
 #include "app/ProcessValues.h"
+#include "app/Settings.h"
 #include "app/ShownText.h"
 #include "capture/CardReaderLibrary.h"
 #include "capture/QGaLiveDialog.h"
@@ -14,6 +15,7 @@
 #include "dialogs/QRechargeDialog.h"
 #include "dialogs/QRecordDialog.h"
 #include "dialogs/QrPlaceholder.h"
+#include "mainwindow/MessageArea.h"
 #include "mainwindow/ProgramFingerprint.h"
 #include "mainwindow/QrAccount.h"
 #include "platform/AgentChannel.h"
@@ -21,6 +23,7 @@
 #include "service/PictureLoader.h"
 #include "service/ReplyEnvelope.h"
 #include "service/ServiceRequest.h"
+#include "service/Unanswered.h"
 
 #include "app/OperatorMessage.h"
 #include "capture/AgentRecord.h"
@@ -29,6 +32,7 @@
 #include "verify/QHandleDialog.h"
 #include "verify/QUploadDialog.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QJsonDocument>
@@ -36,9 +40,6 @@
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTextEdit>
 #include <QTimerEvent>
 
 #include <cstring>
@@ -75,17 +76,6 @@ bool gaLiveDialogSucceeded(int status)
     return status > 0;
 }
 
-// QTextEdit::append takes text with markup as rich text, so a service's message could load a
-// picture from a path it names; it goes in as plain text, a paragraph of its own.
-void appendParagraph(QTextEdit &edit, const QString &text)
-{
-    QTextCursor cursor(edit.document());
-    cursor.movePosition(QTextCursor::End);
-    if (!edit.document()->isEmpty())
-        cursor.insertBlock();
-    cursor.insertText(text);
-}
-
 } // namespace
 
 Veskar::Veskar(const char *machineCode, QWidget *parent)
@@ -95,7 +85,8 @@ Veskar::Veskar(const char *machineCode, QWidget *parent)
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
-    ui->textEdit->setEnabled(false);
+    messages = std::make_unique<MessageArea>(*ui->textEdit);
+    addLoginAgainEntry();
     std::strncpy(this->machineCode, machineCode, sizeof this->machineCode - 1);
     ui->label_client_title->setText(shownText::forDisplay(QString::fromUtf8(netbarTitle)));
 
@@ -124,6 +115,7 @@ void Veskar::change_qrcode()
 
 void Veskar::oneProcessFinished(QNetworkReply *reply)
 {
+    noteServiceReach(!unanswered(*reply));
     const ReplyEnvelope envelope
         = ReplyEnvelope::take(reply, "encodedString=", ReplyEnvelope::Flag::Required);
     if (!envelope.ok)
@@ -236,9 +228,10 @@ QByteArray Veskar::tokenAndMachineQuery() const
 void Veskar::handleCheckReply(const ReplyEnvelope &reply)
 {
     if (reply.number("errCode") != endpoint::serviceSuccessCode) {
-        appendParagraph(*ui->textEdit, shownText::forDisplay(reply.string("message")));
+        messages->append(shownText::forDisplay(reply.string("message")));
         return;
     }
+    messages->breakRepetition();
     if (reply.flag == 1) {
         const int money = reply.number("money");
         consoleLine("money=", qint64(money));
@@ -284,6 +277,46 @@ void Veskar::handleClientInfoReply(const ReplyEnvelope &reply)
     netbarPlaceName = placeName.toUtf8();
 }
 
+// One line when the exchange starts failing and one when it works again, not one per check.
+void Veskar::noteServiceReach(bool reached)
+{
+    if (reached == !serviceUnreachable)
+        return;
+    serviceUnreachable = !reached;
+    consoleLine(reached ? "service reachable again" : "service unreachable");
+    // A code asked for while the service was away never came: ask again, or the card would
+    // wait for it until the operator thought of "更换二维码".
+    if (reached && netbarAccount.isEmpty())
+        requestQrCode(1);
+    messages->breakRepetition();
+    messages->append(reached ? QStringLiteral("与认证服务的连接已恢复")
+                             : QStringLiteral("无法连接认证服务，正在自动重试…"));
+}
+
+// The window's context menu holds "重新登录", so no widget of the form moves for it.
+void Veskar::addLoginAgainEntry()
+{
+    auto *action = new QAction(QStringLiteral("重新登录"), this);
+    action->setObjectName(QStringLiteral("action_login_again"));
+    connect(action, &QAction::triggered, this, &Veskar::logInAgain);
+    addAction(action);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+// Forgets the stored token and closes the window; start-up then opens the login dialog.
+void Veskar::logInAgain()
+{
+    if (verificationBusy)
+        return;
+    if (!forgetToken()) {
+        showOperatorMessage(QStringLiteral("登录信息无法清除，请检查工作目录的权限和磁盘空间"));
+        return;
+    }
+    consoleLine("login again");
+    loginAgainRequested = true;
+    close();
+}
+
 // Until the first code is rendered the label must not look like a code to scan.
 void Veskar::showQrCodeWaiting()
 {
@@ -320,14 +353,20 @@ int Veskar::verifyIdentity(int type, QString *fields)
     if (!obtainPhotos(type, fields))
         return -1;
     // A type of none of the three sends nothing; its empty reply is a parse error.
-    const bool known = type >= 1 && type <= 3;
-    return conclude(fields, VerificationVerdict::read(known ? upload(type, fields) : QString()));
+    if (type < 1 || type > 3)
+        return conclude(fields, VerificationVerdict::read(QString()));
+    const std::optional<QString> reply = upload(type, fields);
+    if (!reply)
+        return -1;
+    return conclude(fields, VerificationVerdict::read(*reply));
 }
 
 bool Veskar::obtainPhotos(int type, QString *fields)
 {
     QString &photo = fields[uploadField::Photo];
     QString &livePhoto = fields[uploadField::LivePhoto];
+    // A QR-code customer has no card at the desk: the capture shows whose face it wants.
+    liveDialog->setCustomerName(type == 3 ? fields[uploadField::Name] : QString());
     const auto captureWithLiveDialog = [&] {
         return captureLive(*liveDialog, "StartLive Fail", liveDialogSucceeded, livePhoto);
     };
@@ -362,12 +401,26 @@ bool Veskar::obtainPhotos(int type, QString *fields)
     return true;
 }
 
-QString Veskar::upload(int type, QString *fields)
+std::optional<QString> Veskar::upload(int type, QString *fields)
 {
     QUploadDialog dialog(machineCode, nullptr);
     dialog.upload(type, fields);
     dialog.exec();
-    return dialog.replyText;
+    switch (dialog.ending) {
+    case QUploadDialog::Ending::Replied:
+        return dialog.replyText;
+    case QUploadDialog::Ending::Cancelled:
+        return QString(); // the operator stopped it: nothing to tell
+    case QUploadDialog::Ending::NotSent:
+        showOperatorMessage(QStringLiteral("无法连接认证服务，本次认证没有送出，未扣点。\n"
+                                           "请检查网络后重新认证。"));
+        break;
+    case QUploadDialog::Ending::Unknown:
+        showOperatorMessage(
+            dialog.lookup.operatorText(fields[uploadField::Name], fields[uploadField::IdNumber]));
+        break;
+    }
+    return std::nullopt;
 }
 
 int Veskar::conclude(QString *fields, const VerificationVerdict &verdict)

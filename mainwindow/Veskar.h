@@ -11,10 +11,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QGaLiveDialog;
 class QLabel;
 class QLiveDialog;
+class MessageArea;
 class QNetworkAccessManager;
 class QNetworkReply;
 class ReplyEnvelope;
@@ -33,6 +35,9 @@ class Veskar : public QWidget
 public:
     Veskar(const char *machineCode, QWidget *parent);
     ~Veskar() override;
+
+    // The operator chose "重新登录": the stored token is gone and the window closed.
+    bool wantsLoginAgain() const { return loginAgainRequested; }
 
 public slots:
     void change_qrcode();
@@ -63,6 +68,9 @@ private:
     void handleQrCodeReply(const ReplyEnvelope &reply);
     void handleClientInfoReply(const ReplyEnvelope &reply);
     void showQrCodeWaiting();
+    void noteServiceReach(bool reached);
+    void addLoginAgainEntry();
+    void logInAgain();
     void clearIdentityPanel();
     void stopPanelTimer();
     // The bracket every entry point runs a verification in: dropped while one runs, panel cleared
@@ -74,7 +82,8 @@ private:
     // The steps of verifyIdentity: the photos of each type up to the upload (false when the
     // live capture failed), the upload, and what the verdict leads to.
     bool obtainPhotos(int type, QString *fields);
-    QString upload(int type, QString *fields);
+    // The reply text, or nothing when no verdict came (the operator has been told what is known).
+    std::optional<QString> upload(int type, QString *fields);
     int conclude(QString *fields, const VerificationVerdict &verdict);
     void showNames(const QString *fields);
     void showCardPhoto(const QImage &picture);
@@ -108,6 +117,9 @@ private:
     } writtenPhotos;
     int panelTimerId = 0; // the 30-second panel timer while it is pending, else 0
     std::unique_ptr<Ui::VeskarClass> ui;
+    std::unique_ptr<MessageArea> messages;
+    bool serviceUnreachable = false; // the last exchange got no answer at all
+    bool loginAgainRequested = false;
     int lastF5Stamp = 0; // second of the last accepted F5
     char machineCode[260] = {};
     CardTextBuffers cardTexts; // filled only by the F5 read

@@ -1,6 +1,7 @@
 #include "service/ServiceRequest.h"
 
 #include "app/ProcessValues.h"
+#include "service/OneShotBody.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -39,6 +40,15 @@ QNetworkReply *capped(QNetworkReply *reply)
     return reply;
 }
 
+QNetworkRequest formRequest(const QByteArray &path)
+{
+    QNetworkRequest request
+        = boundedRequest(QUrl(QString::fromUtf8(serverBaseUrl + path), QUrl::TolerantMode));
+    request.setHeader(
+        QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    return request;
+}
+
 } // namespace
 
 void setTransferTimeout(int milliseconds)
@@ -56,12 +66,22 @@ QNetworkReply *get(QNetworkAccessManager &manager, const QByteArray &path, const
 QNetworkReply *sendForm(QNetworkAccessManager &manager, FormMethod method, const QByteArray &path,
     const QByteArray &body)
 {
-    QNetworkRequest request
-        = boundedRequest(QUrl(QString::fromUtf8(serverBaseUrl + path), QUrl::TolerantMode));
-    request.setHeader(
-        QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    const QNetworkRequest request = formRequest(path);
     return capped(
         method == FormMethod::Post ? manager.post(request, body) : manager.put(request, body));
+}
+
+QNetworkReply *sendFormOnce(QNetworkAccessManager &manager, FormMethod method,
+    const QByteArray &path, const QByteArray &body)
+{
+    QNetworkRequest request = formRequest(path);
+    request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    auto *device = new OneShotBody(body);
+    QNetworkReply *reply
+        = method == FormMethod::Post ? manager.post(request, device) : manager.put(request, device);
+    device->setParent(reply);
+    return capped(reply);
 }
 
 QByteArray formValue(const QString &text)

@@ -32,6 +32,11 @@ QNetworkReply *get(
 QNetworkReply *sendForm(QNetworkAccessManager &manager, FormMethod method, const QByteArray &path,
     const QByteArray &body);
 
+// sendForm for a request that costs the customer a point: Qt may not send it a second time by
+// itself when the connection breaks (the reply then ends with ContentReSendError).
+QNetworkReply *sendFormOnce(QNetworkAccessManager &manager, FormMethod method,
+    const QByteArray &path, const QByteArray &body);
+
 // A text value for a form body: its UTF-8 bytes, every byte except letters, digits and - . _ ~
 // written as %XX.
 QByteArray formValue(const QString &text);

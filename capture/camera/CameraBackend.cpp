@@ -17,6 +17,7 @@ CameraBackend::CameraBackend(const CameraSettings &settings, QObject *parent)
     connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     connect(m_worker, &CameraWorker::frameAvailable, this, &CameraBackend::showNewestFrame);
     connect(m_worker, &CameraWorker::attemptEnded, this, &CameraBackend::finishAttempt);
+    connect(m_worker, &CameraWorker::frameJudged, this, &CameraBackend::guide);
     m_thread.start();
     // Loaded ahead, so that starting the camera only waits for the device.
     CameraWorker *worker = m_worker;
@@ -85,4 +86,27 @@ void CameraBackend::finishAttempt(int attempt, int status, const QByteArray &jpe
     if (status == 3)
         m_image = jpeg;
     emit statusEvent(status);
+}
+
+// The rule that the latest frame failed, in the customer's terms.
+void CameraBackend::guide(int frame)
+{
+    using Frame = QualifiedImageRule::Frame;
+    switch (Frame(frame)) {
+    case Frame::TooSmall:
+        return emit guidanceChanged(QStringLiteral("请靠近一些"));
+    case Frame::Dark:
+        return emit guidanceChanged(QStringLiteral("光线太暗"));
+    case Frame::Bright:
+        return emit guidanceChanged(QStringLiteral("光线太亮"));
+    case Frame::Qualified:
+        return emit guidanceChanged(QStringLiteral("请眨眼或轻微转头"));
+    case Frame::NoFace:
+    case Frame::SeveralFaces:
+    case Frame::OffCentre:
+    case Frame::EyesMissing:
+    case Frame::Blurred:
+        break;
+    }
+    emit guidanceChanged(QStringLiteral("请正对摄像头"));
 }

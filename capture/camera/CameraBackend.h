@@ -33,6 +33,7 @@ public:
 private:
     void showNewestFrame();
     void finishAttempt(int attempt, int status, const QByteArray &jpeg);
+    void guide(int frame);
 
     CameraSettings m_settings;
     LatestFrame m_frames;

@@ -52,6 +52,7 @@ void CameraWorker::close()
 void CameraWorker::startDetection(int attempt)
 {
     m_attempt = attempt;
+    m_lastJudged = -1; // a new attempt is guided afresh
     m_detecting = true;
     m_rule.reset();
     m_attemptClock.start();
@@ -106,7 +107,12 @@ bool CameraWorker::processNextFrame()
 void CameraWorker::detect(cv::Mat &frame)
 {
     const FaceObservation seen = m_detector.observe(frame);
-    if (m_rule.feed(seen))
+    const bool taken = m_rule.feed(seen);
+    if (int(m_rule.lastFrame()) != m_lastJudged) {
+        m_lastJudged = int(m_rule.lastFrame());
+        emit frameJudged(m_lastJudged);
+    }
+    if (taken)
         report(3, faceCropJpeg(frame, seen.face));
     else if (m_attemptClock.elapsed() >= m_settings.timeoutMs)
         report(0);

@@ -36,6 +36,9 @@ public:
 signals:
     void frameAvailable();
     void attemptEnded(int attempt, int status, const QByteArray &jpeg);
+    // What the latest frame lacks (a QualifiedImageRule::Frame), when it differs from before;
+    // Qualified while a qualified face waits for a movement or a blink.
+    void frameJudged(int frame);
 
 private:
     void grab();
@@ -52,6 +55,7 @@ private:
     QualifiedImageRule m_rule;
     CameraSettings m_settings;
     int m_attempt = 0;
+    int m_lastJudged = -1;
     bool m_detecting = false;
     QElapsedTimer m_attemptClock;
     QElapsedTimer m_sinceFrame;

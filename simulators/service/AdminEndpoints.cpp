@@ -20,6 +20,7 @@
 namespace {
 
 const QJsonObject ok { { "ok", true } };
+const int maxStallSeconds = 600;
 
 std::optional<int> number(const QString &text)
 {
@@ -48,6 +49,7 @@ void AdminEndpoints::install(httplib::Server &server)
     server.Post("/dev/qrcustomer", bodyRoute(&AdminEndpoints::qrCustomer));
     server.Post("/dev/points", bodyRoute(&AdminEndpoints::points));
     server.Post("/dev/force", bodyRoute(&AdminEndpoints::force));
+    server.Post("/dev/stall", bodyRoute(&AdminEndpoints::stall));
     server.Get("/dev/requests", route(&AdminEndpoints::requests));
     server.Post("/dev/requests/clear", bodyRoute(&AdminEndpoints::clearRequests));
     server.Get("/dev/", route(&AdminEndpoints::page));
@@ -190,6 +192,20 @@ void AdminEndpoints::force(HttpExchange &exchange)
         return;
     }
     m_context.forced.set(outcome);
+    exchange.reply(ok);
+}
+
+void AdminEndpoints::stall(HttpExchange &exchange)
+{
+    const auto fields = exchange.adminFields({ "seconds" });
+    if (!fields)
+        return;
+    const auto seconds = number(fields->value("seconds"));
+    if (!seconds || *seconds < 0 || *seconds > maxStallSeconds) {
+        exchange.adminError(QStringLiteral("seconds must be a whole number from 0 to 600"), 400);
+        return;
+    }
+    m_context.forced.setStall(*seconds);
     exchange.reply(ok);
 }
 

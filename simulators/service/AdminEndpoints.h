@@ -12,7 +12,8 @@ class Server;
 
 // The development surface under /dev/, for tests and demos (loopback peers only, which
 // DevServer enforces): read captcha answers and SMS codes, open sessions, queue QR customers,
-// set points, force the next verification, list requests, and a page showing the state.
+// set points, force the next verification, stall the verifications' answers, list requests,
+// and a page showing the state.
 class AdminEndpoints
 {
 public:
@@ -27,6 +28,7 @@ private:
     void qrCustomer(HttpExchange &exchange);
     void points(HttpExchange &exchange);
     void force(HttpExchange &exchange);
+    void stall(HttpExchange &exchange);
     void requests(HttpExchange &exchange);
     void clearRequests(HttpExchange &exchange);
     void page(HttpExchange &exchange);

@@ -41,12 +41,16 @@ VerificationEndpoints::VerificationEndpoints(ServiceContext &context)
 
 void VerificationEndpoints::install(httplib::Server &server)
 {
-    server.Put("/checkwithidcard",
-        HttpExchange::bodyHandler([this](HttpExchange &e) { verify(e, Kind::Card); }));
-    server.Put("/checkwithhandle",
-        HttpExchange::bodyHandler([this](HttpExchange &e) { verify(e, Kind::Manual); }));
-    server.Put("/updatecurrentphoto",
-        HttpExchange::bodyHandler([this](HttpExchange &e) { verify(e, Kind::PhotoUpdate); }));
+    // The answer is written once the handler returns, so a stall holds it after the work.
+    const auto route = [this](Kind kind) {
+        return HttpExchange::bodyHandler([this, kind](HttpExchange &e) {
+            verify(e, kind);
+            m_context.forced.holdAnswer(e.path());
+        });
+    };
+    server.Put("/checkwithidcard", route(Kind::Card));
+    server.Put("/checkwithhandle", route(Kind::Manual));
+    server.Put("/updatecurrentphoto", route(Kind::PhotoUpdate));
 }
 
 bool VerificationEndpoints::nameFailsVerdict(const QString &name)

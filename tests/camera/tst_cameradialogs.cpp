@@ -161,7 +161,7 @@ void TestCameraDialogs::cameraThatDoesNotStart()
         QVERIFY(!QGaLiveDialog(nullptr).startLive());
     else
         QVERIFY(!QLiveDialog(nullptr).startLive());
-    QCOMPARE(operatorAtDesk.take(), QStringList{"摄像头打开失败！"});
+    QCOMPARE(operatorAtDesk.take(), QStringList{ LiveDetectWidget::cameraFailureText() });
 }
 
 QTEST_MAIN(TestCameraDialogs)

@@ -133,6 +133,8 @@ private slots:
     void unknownBackendIsACameraThatDoesNotStart();
     void unknownCallTextGivesAnInvalidResult();
     void formsAndFlags();
+    void guidanceLineFollowsTheDetection_data();
+    void guidanceLineFollowsTheDetection();
 
 private:
     QTemporaryDir workDir;
@@ -283,10 +285,10 @@ void TestLiveDialogs::cameraOrDetectionDoesNotStart_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("box");
     QTest::addColumn<bool>("cameraLeftRunning");
-    QTest::newRow("camera") << false << "livesim/startvideo" << "摄像头打开失败！" << false;
+    QTest::newRow("camera") << false << "livesim/startvideo" << LiveDetectWidget::cameraFailureText() << false;
     QTest::newRow("face detection") << false << "livesim/startdetection" << "开始活体检测失败！"
                                     << false;
-    QTest::newRow("alternative: camera") << true << "livesim/startvideo" << "摄像头打开失败！"
+    QTest::newRow("alternative: camera") << true << "livesim/startvideo" << LiveDetectWidget::cameraFailureText()
                                          << false;
     QTest::newRow("alternative: live detection")
             << true << "livesim/startdetection" << "开始活体检测失败！" << true;
@@ -346,7 +348,7 @@ void TestLiveDialogs::gaLiveDialogRestartThatFailsKeepsTheDialogOpen()
     });
     poll.start(20);
     dialog.exec();
-    QCOMPARE(boxes, QStringList{"摄像头打开失败！"});
+    QCOMPARE(boxes, QStringList{ LiveDetectWidget::cameraFailureText() });
     QCOMPARE(dialog.status, -1);
 }
 
@@ -375,7 +377,7 @@ void TestLiveDialogs::unknownBackendIsACameraThatDoesNotStart()
     QVERIFY(out.lines().contains("livecontrol unknown: thermal"));
     ModalAnswerer operatorAtDesk;
     QVERIFY(!dialog.startLive());
-    QCOMPARE(operatorAtDesk.take(), QStringList{"摄像头打开失败！"});
+    QCOMPARE(operatorAtDesk.take(), QStringList{ LiveDetectWidget::cameraFailureText() });
 }
 
 void TestLiveDialogs::unknownCallTextGivesAnInvalidResult()
@@ -409,6 +411,46 @@ void TestLiveDialogs::formsAndFlags()
     QCOMPARE(ga.findChild<LiveDetectWidget *>("axWidget")->geometry(), QRect(14, 6, 641, 481));
     QCOMPARE(cancelButton(live)->geometry(), QRect(304, 498, 111, 31));
     QCOMPARE(cancelButton(ga)->geometry(), QRect(280, 498, 111, 31));
+}
+
+// The line over the preview after each status event, as the customer reads it; the simulated
+// control says what its values mean, the dialogs what a failed attempt does.
+void TestLiveDialogs::guidanceLineFollowsTheDetection_data()
+{
+    QTest::addColumn<bool>("alternative");
+    QTest::addColumn<QString>("events");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("capture: facing, then moving") << false << "1,2" << QStringList{"请正对摄像头", "请眨眼或轻微转头"};
+    QTest::newRow("capture: nothing qualified, failed") << false << "0,-1" << QStringList{"请靠近一些", "检测未通过，正在重试"};
+    QTest::newRow("alternative: restarts say why") << true << "-1" << QStringList{"检测未通过，正在重试"};
+    QTest::newRow("alternative: standing back") << true << "0" << QStringList{"请靠近一些"};
+}
+
+void TestLiveDialogs::guidanceLineFollowsTheDetection()
+{
+    QFETCH(bool, alternative);
+    QFETCH(QString, events);
+    QFETCH(QStringList, lines);
+    writeLiveSim({{"livesim/events", events}});
+    StartedDialog started = startDialog(alternative);
+    QVERIFY(started.started);
+    auto *preview = started.dialog->findChild<LiveDetectWidget *>("axWidget");
+    QVERIFY(preview->guidance().isEmpty());
+    QStringList shown;
+    // Connected after the dialog's own slot: what it shows once it has handled the event.
+    connect(preview, &LiveDetectWidget::LiveDetectStatusEvent, this, [&] {
+        if (shown.size() < lines.size())
+            shown << preview->guidance();
+        if (shown.size() == lines.size())
+            QTest::mouseClick(cancelButton(*started.dialog), Qt::LeftButton);
+    });
+    started.dialog->exec();
+    QCOMPARE(shown, lines);
+    // A new capture starts without an old line.
+    QVERIFY(alternative ? static_cast<QGaLiveDialog &>(*started.dialog).startLive()
+                        : static_cast<QLiveDialog &>(*started.dialog).startLive());
+    QVERIFY(preview->guidance().isEmpty());
+    QTest::mouseClick(cancelButton(*started.dialog), Qt::LeftButton);
 }
 
 QTEST_MAIN(TestLiveDialogs)

@@ -113,6 +113,7 @@ private slots:
     void edgeInputsAreJudged();
     void exhaustedPointsRefuseWithoutDeduction();
     void forcedErrorAppliesToTheNextRequestOnly();
+    void stallHoldsTheAnswerAfterTheCharge();
     void concurrentVerificationsEachCostOnePoint();
     void lockedDatabaseFailsWritesWhole_data();
     void lockedDatabaseFailsWritesWhole();
@@ -649,6 +650,26 @@ void TestDevService::forcedErrorAppliesToTheNextRequestOnly()
     reply = call("PUT", "/checkwithhandle", body);
     QCOMPARE(reply.json["errCode"].toInt(), 0);
     QCOMPARE(points(), 99);
+}
+
+// The stall switch models a lost reply: the work is done and recorded at once, only the answer
+// waits.
+void TestDevService::stallHoldsTheAnswerAfterTheCharge()
+{
+    QCOMPARE(m_service.admin("POST", "/dev/stall", "seconds=601").toObject()["error"].isString(), true);
+    QVERIFY(m_service.admin("POST", "/dev/stall", "seconds=3").toObject()["ok"].toBool());
+    const QDateTime from = QDateTime::currentDateTime().addSecs(-1);
+    const int recordsBefore = records(from, from.addSecs(3600)).size();
+    QNetworkRequest request(QUrl(QString::fromUtf8(m_service.baseUrl() + "/checkwithhandle")));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    QNetworkReply *held = m_network.put(request, verificationBody("/checkwithhandle", m_token, "张三", validId));
+    QTRY_COMPARE_WITH_TIMEOUT(records(from, from.addSecs(3600)).size(), recordsBefore + 1, 2000);
+    QCOMPARE(points(), 99);
+    QVERIFY(!held->isFinished()); // recorded, still not answered
+    QVERIFY(m_service.admin("POST", "/dev/stall", "seconds=0").toObject()["ok"].toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(held->isFinished(), 10000);
+    QCOMPARE(QJsonDocument::fromJson(held->readAll()).object()["data"].toString(), QString("X0XX"));
+    held->deleteLater();
 }
 
 void TestDevService::concurrentVerificationsEachCostOnePoint()

@@ -86,6 +86,7 @@ private slots:
     void successWritesUserIniAndCloses();
     void unprotectableTokenIsNotWritten();
     void unwritableUserIniKeepsDialogOpen();
+    void unreachableServiceIsNamed();
 
 private:
     void openDialog();
@@ -549,6 +550,30 @@ void TestLoginDialog::unwritableUserIniKeepsDialogOpen()
     QCOMPARE(answerer->take(), QStringList{"登录信息保存失败，请检查工作目录的权限和磁盘空间"});
     QCOMPARE(dialog->resultCode, 0);
     QVERIFY(dialog->isVisible());
+}
+
+// Without a service the captcha picture says so instead of staying an empty white box, and
+// "看不清楚，换一张" tries again; the SMS and login buttons say why nothing happened.
+void TestLoginDialog::unreachableServiceIsNamed()
+{
+    serverBaseUrl = "http://127.0.0.1:" + QByteArray::number(TestHttpServer::closedPort());
+    openDialog();
+    auto *picture = dialog->findChild<QLabel *>("label_code_image");
+    QCOMPARE(picture->text(), QString("无法连接认证服务"));
+    QVERIFY(picture->pixmap(Qt::ReturnByValue).isNull());
+
+    fill("desk", "pw", "c1");
+    QTest::mouseClick(button("pushButton_getcode"), Qt::LeftButton);
+    QVERIFY(waitReplies(2));
+    QCOMPARE(answerer->take(), QStringList{"无法连接认证服务，短信验证码没有发送。请检查网络后重试。"});
+    QVERIFY(button("pushButton_getcode")->isEnabled());
+
+    serverBaseUrl = server->baseUrl(); // the service is back
+    server->queueReply("/auth/reloadcaptcha", reply("/reloadcaptcha", 200, captchaData("id2", Qt::darkGreen)));
+    QTest::mouseClick(button("pushButton"), Qt::LeftButton);
+    QVERIFY(waitReplies(3));
+    QVERIFY(picture->text().isEmpty());
+    QVERIFY(!picture->pixmap(Qt::ReturnByValue).isNull());
 }
 
 QTEST_MAIN(TestLoginDialog)

@@ -11,6 +11,9 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -67,6 +70,8 @@ private slots:
     void qrCodeReplyShapes_data();
     void qrCodeReplyShapes();
     void checkReplyShowsPointsOrAppendsTheRefusal();
+    void messageAreaKeepsTheNewestInView();
+    void unreachableServiceIsOneLineEachWay();
     void customerWhileBusyIsDropped();
     void checksInFlightAreHandledInReplyOrder();
     void clientInfoReply_data();
@@ -216,14 +221,16 @@ void TestExchange::checkReplyShowsPointsOrAppendsTheRefusal()
     QCOMPARE(label("label_money")->text(), QString("57"));
     QVERIFY(out.lines().contains("money=57"));
 
-    // Refused checks keep the points and add one paragraph each; the flagless one added none.
+    // Refused checks keep the points; a refusal that repeats adds one paragraph, not one per
+    // check, until an accepted check comes in between. The flagless one added none.
     const QByteArray refused = checkReply(
             {{"flag", 1}, {"money", 3}, {"errCode", 3}, {"message", "该令牌已绑定其他机器"}});
-    server->queueReply("/checkclientqrcode", refused);
-    server->queueReply("/checkclientqrcode", refused);
-    window->check_client();
-    window->check_client();
-    QTRY_COMPARE(out.text().count("encodedString=" + refused), 2);
+    for (const QByteArray &reply : {refused, refused, refused, points, refused}) {
+        server->queueReply("/checkclientqrcode", reply);
+        const int before = out.text().count("encodedString=" + reply);
+        window->check_client(); // one after the other: replies in flight may come in any order
+        QTRY_COMPARE(out.text().count("encodedString=" + reply), before + 1);
+    }
     QCOMPARE(label("label_money")->text(), QString("57"));
     QCOMPARE(window->findChild<QTextEdit *>("textEdit")->toPlainText(),
              QString("该令牌已绑定其他机器\n该令牌已绑定其他机器"));
@@ -236,6 +243,77 @@ void TestExchange::checkReplyShowsPointsOrAppendsTheRefusal()
     window->check_client();
     QVERIFY(waitForReply(out, marked));
     QVERIFY(window->findChild<QTextEdit *>("textEdit")->toPlainText().endsWith("\n" + markup));
+}
+
+// A 100 KB refusal that repeats is one paragraph, cut short; however many different refusals
+// come in, the area keeps only the newest few hundred paragraphs, and the newest one is in view
+// (the area is not disabled: the operator can scroll it).
+void TestExchange::messageAreaKeepsTheNewestInView()
+{
+    StdoutCapture out; // keeps the replies' copies out of the test's log
+    openWindow();
+    auto *area = window->findChild<QTextEdit *>("textEdit");
+    QVERIFY(area->isEnabled());
+    QVERIFY(area->isReadOnly());
+    const QString big(100 * 1024, QChar(u'满'));
+    const int count = 305;
+    for (int i = 0; i < 5; ++i)
+        server->queueReply("/checkclientqrcode", checkReply({{"flag", 1}, {"errCode", 3}, {"message", big}}));
+    for (int i = 0; i < count; ++i) {
+        const QString message = QStringLiteral("拒绝%1 ").arg(i) + QString(2000, QChar(u'长'));
+        server->queueReply("/checkclientqrcode",
+                           checkReply({{"flag", 1}, {"errCode", 3}, {"message", message}}));
+    }
+    for (int i = 0; i < 5; ++i)
+        window->check_client();
+    QTRY_COMPARE(server->count("/checkclientqrcode"), 5);
+    QTRY_COMPARE(out.text().count("encodedString={\"errCode\":3"), 5);
+    QCOMPARE(area->document()->blockCount(), 1);
+    QCOMPARE(area->toPlainText(), big.left(1000) + "…");
+
+    // One after the other: replies in flight together may arrive in any order.
+    for (int i = 0; i < count; ++i) {
+        window->check_client();
+        const QString newest = QString("拒绝%1 ").arg(i);
+        QVERIFY(QTest::qWaitFor([&] { return area->document()->lastBlock().text().startsWith(newest); }));
+    }
+    QCOMPARE(area->document()->blockCount(), 300);
+    QVERIFY(area->document()->characterCount() <= 300 * 1002); // each 1000 characters, "…" and its end
+    QVERIFY(area->document()->firstBlock().text().startsWith(QString("拒绝%1 ").arg(count - 300)));
+    QVERIFY(area->document()->lastBlock().text().startsWith(QString("拒绝%1 ").arg(count - 1)));
+    QApplication::processEvents();
+    QScrollBar *bar = area->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), bar->maximum());
+}
+
+// A service that stops answering gives one line when it starts and one when it answers again,
+// not a line for every 2-second check; a QR code that never came is asked for again.
+void TestExchange::unreachableServiceIsOneLineEachWay()
+{
+    openWindow();
+    auto *area = window->findChild<QTextEdit *>("textEdit");
+    const QByteArray reachable = serverBaseUrl;
+    serverBaseUrl = "http://127.0.0.1:" + QByteArray::number(TestHttpServer::closedPort());
+    StdoutCapture out;
+    for (int i = 0; i < 4; ++i) {
+        window->check_client();
+        QTRY_COMPARE(out.text().count("encodedString=\n"), i + 1);
+    }
+    QCOMPARE(area->toPlainText(), QString("无法连接认证服务，正在自动重试…"));
+    serverBaseUrl = reachable;
+    netbarAccount.clear(); // no code came yet: the service's return brings one
+    const int codesAsked = server->count("/getclientqrcode");
+    const QByteArray points = checkReply({{"flag", 1}, {"money", 9}});
+    for (int i = 0; i < 3; ++i) {
+        server->queueReply("/checkclientqrcode", points);
+        window->check_client();
+    }
+    QTRY_COMPARE(out.text().count("encodedString=" + points), 3);
+    QCOMPARE(area->toPlainText(), QString("无法连接认证服务，正在自动重试…\n与认证服务的连接已恢复"));
+    QCOMPARE(out.lines().count("service unreachable"), 1);
+    QTRY_COMPARE(server->count("/getclientqrcode"), codesAsked + 1);
+    QVERIFY(server->requestsTo("/getclientqrcode").last().target.contains("&typ=1&"));
 }
 
 void TestExchange::customerWhileBusyIsDropped()

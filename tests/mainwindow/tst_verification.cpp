@@ -1,6 +1,7 @@
 #include "app/ProcessValues.h"
 #include "capture/CardReaderLibrary.h"
 #include "capture/ReadThread.h"
+#include "capture/LiveDetectWidget.h"
 #include "capture/QLiveDialog.h"
 #include "mainwindow/Veskar.h"
 #include "service/PictureLoader.h"
@@ -12,6 +13,9 @@
 #include "tests/support/StdoutCapture.h"
 #include "tests/support/TestHttpServer.h"
 #include "verify/QHandleDialog.h"
+#include "service/ServiceRequest.h"
+#include "tests/support/FaultyRelay.h"
+#include "verify/DeductionLookup.h"
 #include "verify/QUploadDialog.h"
 
 #include <QAbstractEventDispatcher>
@@ -31,6 +35,8 @@
 #include <QTemporaryDir>
 #include <QTimerEvent>
 #include <QtTest>
+
+#include <signal.h>
 
 #include <functional>
 #include <memory>
@@ -97,6 +103,8 @@ private slots:
     void missingAgentIsReportedAndTheVerdictStays();
     void hungAgentDoesNotFreezeTheWindow();
     void agentClosingAtOnceIsNoHandoff();
+    void lostVerdictIsLookedUpInTheRecords_data();
+    void lostVerdictIsLookedUpInTheRecords();
 
 private:
     void openWindow();
@@ -106,6 +114,8 @@ private:
     bool panelIsEmpty() const;
     int panelTimer() const;
     QJsonArray serviceRequests(const QString &path);
+    int deductionsFor(DevService &from, const QByteArray &serviceToken, const QString &idNumber,
+                      const QDateTime &since);
 
     DevService service;
     QByteArray token;
@@ -141,10 +151,14 @@ void TestVerification::init()
     QVERIFY(service.admin("POST", "/dev/points", "account=demo&points=100").toObject()["ok"].toBool());
     QVERIFY(service.admin("POST", "/dev/requests/clear").isObject());
     answerer = std::make_unique<ModalAnswerer>();
+    // A lookup of the records against a service that does not answer ends in seconds.
+    DeductionLookup::setSchedule({ { 50, 100 }, 1000, 4000 });
 }
 
 void TestVerification::cleanup()
 {
+    serviceRequest::setTransferTimeout(serviceRequest::defaultTransferTimeoutMs);
+    service.admin("POST", "/dev/stall", "seconds=0");
     window.reset();
     QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
     QVERIFY(answerer->take().isEmpty()); // every box a test caused was checked by it
@@ -196,6 +210,22 @@ int TestVerification::panelTimer() const
             return timer.timerId;
     }
     return 0;
+}
+
+// The deductions the service recorded for an identity number since a moment.
+int TestVerification::deductionsFor(DevService &from, const QByteArray &serviceToken,
+                                    const QString &idNumber, const QDateTime &since)
+{
+    const QString format = "yyyy-MM-dd hh:mm:ss";
+    const QDateTime until = QDateTime::currentDateTime().addSecs(60);
+    const QJsonValue reply = from.admin(
+        "PUT", "/clientrecord",
+        "&token=" + serviceToken + "&start=" + QUrl::toPercentEncoding(since.toString(format))
+            + "&end=" + QUrl::toPercentEncoding(until.toString(format)) + "&machine=" + machine);
+    int count = 0;
+    for (const QJsonValue record : QJsonDocument::fromJson(reply["data"].toString().toUtf8()).array())
+        count += record["PersonId"].toString() == idNumber;
+    return count;
 }
 
 QJsonArray TestVerification::serviceRequests(const QString &path)
@@ -501,9 +531,13 @@ void TestVerification::abortedVerificationClearsThePanel_data()
     QTest::addColumn<QByteArray>("line");
     QTest::newRow("service refuses") << "error" << QStringList{ "照片无效" } << QByteArray();
     QTest::newRow("reply not JSON") << "not json" << QStringList() << QByteArray("json parse error");
-    QTest::newRow("upload cancelled") << "cancel upload" << QStringList() << QByteArray("json parse error");
+    QTest::newRow("upload cancelled after sending, records not to be had")
+        << "cancel upload"
+        << QStringList{ "客户 张三（身份证号 123456789012345677）的认证结果未知：认证服务暂时无法查询是否扣点。\n"
+                        "请稍后在“记录查询”中查看，再决定是否重新认证。" }
+        << QByteArray("verification reply lost, asking the record list for 123456789012345677");
     QTest::newRow("live capture cancelled") << "cancel capture" << QStringList() << QByteArray();
-    QTest::newRow("camera does not start") << "no camera" << QStringList{ "摄像头打开失败！" }
+    QTest::newRow("camera does not start") << "no camera" << QStringList{ LiveDetectWidget::cameraFailureText() }
                                            << QByteArray("StartLive Fail");
 }
 
@@ -643,6 +677,84 @@ void TestVerification::agentClosingAtOnceIsNoHandoff()
     QCOMPARE(label("label_result")->text(), passed);
     QCOMPARE(label("label_name")->text(), QString("张三"));
     QVERIFY(!window->isMinimized());
+}
+
+// A verification whose verdict never arrives is an unknown outcome: the client asks the record
+// list and tells the operator, naming the customer, what the service's records say. Each row
+// checks that against the records themselves.
+void TestVerification::lostVerdictIsLookedUpInTheRecords_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("idNumber");
+    QTest::addColumn<int>("deductions"); // what the service recorded for the customer
+    QTest::addColumn<QString>("told");
+    const QString taken = "认证服务已受理这次认证";
+    QTest::newRow("stalled service, transfer bound") << "stall" << "123456789012345677" << 1 << taken;
+    QTest::newRow("reset mid-reply") << "reset" << "000000000000000001" << 1 << taken;
+    QTest::newRow("cancelled after sending, charged") << "cancel charged" << "00000000000000001X" << 1 << taken;
+    QTest::newRow("cancelled after sending, refused") << "cancel refused" << "11010519491231002X" << 0
+                                                      << "认证服务没有这次认证的记录，未扣点";
+    QTest::newRow("service gone for good") << "gone" << "110101199003077774" << 1 << "认证结果未知";
+}
+
+void TestVerification::lostVerdictIsLookedUpInTheRecords()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, idNumber);
+    // Whole seconds, as the record list takes them; earlier tests verified some of these ids.
+    QTest::qWait(1000 - QTime::currentTime().msec());
+    const QDateTime since = QDateTime::currentDateTime();
+    DevService mortal; // the service that goes away for good
+    DevService *records = &service;
+    QByteArray recordsToken = token;
+    std::unique_ptr<FaultyRelay> relay;
+    if (fault == "stall") {
+        QVERIFY(service.admin("POST", "/dev/stall", "seconds=4").toObject()["ok"].toBool());
+        serviceRequest::setTransferTimeout(1000);
+    } else if (fault == "reset") {
+        relay = std::make_unique<FaultyRelay>(service.baseUrl(), "/checkwithidcard");
+        serverBaseUrl = relay->baseUrl();
+    } else {
+        QVERIFY(service.admin("POST", "/dev/stall", "seconds=4").toObject()["ok"].toBool());
+    }
+    if (fault == "cancel refused")
+        QVERIFY(service.admin("POST", "/dev/force", "errcode=5&message=x").toObject()["ok"].toBool());
+    if (fault == "gone") {
+        QVERIFY(mortal.start());
+        recordsToken = mortal.activeToken(machine);
+        netbarToken = recordsToken;
+        serverBaseUrl = mortal.baseUrl();
+        QVERIFY(mortal.admin("POST", "/dev/stall", "seconds=30").toObject()["ok"].toBool());
+        records = &mortal;
+    }
+    const int holdsBefore = records->output().count("stall: holding the answer to /checkwithidcard");
+    openWindow();
+    if (fault.startsWith("cancel") || fault == "gone")
+        onModal<QUploadDialog>(this, [&](QUploadDialog *dialog) {
+            // The service has done its part (charged or refused) and holds its answer.
+            QTRY_COMPARE_WITH_TIMEOUT(records->output().count("stall: holding the answer to /checkwithidcard"),
+                                      holdsBefore + 1, 10000);
+            QCOMPARE(deductionsFor(*records, recordsToken, idNumber, since), fault == "cancel refused" ? 0 : 1);
+            if (fault == "gone")
+                ::kill(pid_t(mortal.processId()), SIGKILL);
+            else
+                clickCancel(dialog);
+        });
+
+    StdoutCapture output;
+    readCard("张三", idNumber);
+    const QStringList boxes = answerer->take();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes[0].startsWith("客户 张三（身份证号 " + idNumber + "）"), qPrintable(boxes[0]));
+    QFETCH(QString, told);
+    QVERIFY2(boxes[0].contains(told), qPrintable(boxes[0]));
+    QVERIFY(output.text().contains("verification reply lost, asking the record list for " + idNumber.toUtf8()));
+    QVERIFY(panelIsEmpty());
+    QVERIFY(!verificationBusy);
+    if (fault != "gone")
+        QTEST(deductionsFor(service, token, idNumber, since), "deductions");
+    if (relay)
+        QCOMPARE(relay->resets(), 1);
 }
 
 QTEST_MAIN(TestVerification)

@@ -1,7 +1,13 @@
 #include "app/ProcessValues.h"
 #include "mainwindow/Veskar.h"
+#include "tests/support/ModalAnswerer.h"
+#include "tests/support/TestHttpServer.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -37,6 +43,7 @@ private slots:
     void closeButtonClosesTheWindow();
     void foreignTimerDoesNotClearThePanel();
     void cardReadClearsThePanelUnlessAVerificationRuns();
+    void loginAgainForgetsTheTokenAndCloses();
 
 private:
     void fillPanel();
@@ -144,12 +151,45 @@ void TestVeskar::cardReadClearsThePanelUnlessAVerificationRuns()
     QCOMPARE(label("label_name")->text(), QString("x"));
     QVERIFY(verificationBusy);
 
+    // Nothing answers at the service address: the operator is told nothing was sent or charged.
     verificationBusy = false;
+    serverBaseUrl = "http://127.0.0.1:" + QByteArray::number(TestHttpServer::closedPort());
+    ModalAnswerer answerer;
     read();
+    QCOMPARE(answerer.take(), QStringList{"无法连接认证服务，本次认证没有送出，未扣点。\n请检查网络后重新认证。"});
     for (const char *name : {"label_zjzp", "label_xczp", "label_name", "label_id", "label_result"})
         QVERIFY2(label(name)->text().isEmpty(), name);
     QCOMPARE(label("label_money")->text(), QString("57"));
     QVERIFY(!verificationBusy);
+}
+
+// "重新登录" in the window's context menu: the stored token goes (the title stays), the window
+// closes, and start-up is told to run the login again.
+void TestVeskar::loginAgainForgetsTheTokenAndCloses()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir::setCurrent(dir.path()));
+    {
+        QSettings user("user.ini", QSettings::IniFormat);
+        user.setValue("netbar/token", "vskp1:stored");
+        user.setValue("netbar/title", "维斯卡实名辅助客户端");
+    }
+    netbarToken = "stored";
+    QCOMPARE(window->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QAction *entry = nullptr;
+    for (QAction *action : window->actions())
+        if (action->text() == "重新登录")
+            entry = action;
+    QVERIFY(entry);
+    QVERIFY(!window->wantsLoginAgain());
+    entry->trigger();
+    QVERIFY(window->wantsLoginAgain());
+    QVERIFY(!window->isVisible());
+    QVERIFY(netbarToken.isEmpty());
+    QSettings user("user.ini", QSettings::IniFormat);
+    QVERIFY(!user.contains("netbar/token"));
+    QCOMPARE(user.value("netbar/title").toString(), QString("维斯卡实名辅助客户端"));
+    QDir::setCurrent(QDir::rootPath());
 }
 
 QTEST_MAIN(TestVeskar)

@@ -74,6 +74,10 @@ void TestPackage::holdsTheInstalledLayout_data()
     QTest::newRow("card tool") << "bin/veskar-card" << "veskar-card";
     QTest::newRow("settings") << "share/veskar/conf.ini" << "";
     QTest::newRow("icon") << "share/icons/hicolor/256x256/apps/veskar.png" << "";
+    QTest::newRow("desktop entry") << "share/applications/veskar.desktop" << "";
+    QTest::newRow("readme") << "share/doc/veskar/README.md" << "";
+    QTest::newRow("service protocol") << "share/doc/veskar/devservice.md" << "";
+    QTest::newRow("copyright (Debian policy)") << "share/doc/veskar/copyright" << "";
 }
 
 void TestPackage::holdsTheInstalledLayout()
@@ -85,6 +89,14 @@ void TestPackage::holdsTheInstalledLayout()
     QVERIFY2(QFile::exists(installed(path)), qPrintable(path));
     if (path.endsWith(".png"))
         QCOMPARE(QImage(installed(path)).size(), QSize(256, 256));
+    if (path.endsWith("/copyright")) { // machine-readable, as lintian reads it
+        QFile file(installed(path));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        QVERIFY(text.startsWith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"));
+        QVERIFY(text.contains("\nFiles: *\nCopyright: "));
+        QVERIFY(text.contains("\nLicense: "));
+    }
 }
 
 void TestPackage::namesWhatItNeeds()

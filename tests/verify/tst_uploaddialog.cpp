@@ -3,6 +3,7 @@
 #include "tests/support/SilentHttpServer.h"
 #include "tests/support/StdoutCapture.h"
 #include "tests/support/TestHttpServer.h"
+#include "verify/DeductionLookup.h"
 #include "verify/QUploadDialog.h"
 
 #include <QApplication>
@@ -44,6 +45,7 @@ private slots:
 void TestUploadDialog::init()
 {
     netbarToken = "tok";
+    DeductionLookup::setSchedule({ { 50 }, 500, 2000 }); // a silent service is given up soon
 }
 
 void TestUploadDialog::cleanup()
@@ -138,6 +140,10 @@ void TestUploadDialog::cancelInFlightDropsTheLateReply()
     QTimer::singleShot(10000, dialog.get(), &QDialog::reject);
     dialog->exec();
     QVERIFY(dialog->replyText.isEmpty());
+    // Cancelled under way: the service may have it, and its records could not be had.
+    QCOMPARE(dialog->ending, QUploadDialog::Ending::Unknown);
+    QCOMPARE(dialog->lookup.finding, DeductionLookup::Finding::Unavailable);
+    QCOMPARE(server.received().count("PUT /clientrecord "), 2);
 
     QTcpSocket *connection = server.connection();
     QVERIFY(connection);
@@ -159,6 +165,7 @@ void TestUploadDialog::unknownTypeSendsNothing()
     onModal<QUploadDialog>(this, clickCancel);
     dialog.exec();
     QVERIFY(dialog.replyText.isEmpty());
+    QCOMPARE(dialog.ending, QUploadDialog::Ending::Cancelled);
     QCOMPARE(server.requests().size(), 0);
 }
 
