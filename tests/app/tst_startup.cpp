@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QSettings>
 #include <QtTest>
 
 #include <memory>
@@ -31,6 +32,7 @@ private slots:
     void boxBeforeAnyWindowEnds();
     void loginGivenUpEndsWithoutAWindow_data();
     void loginGivenUpEndsWithoutAWindow();
+    void loginAgainFromTheMainWindow();
     void readerThreadRunsUnlessCardsAreReadOnDemand_data();
     void readerThreadRunsUnlessCardsAreReadOnDemand();
 
@@ -269,6 +271,39 @@ void TestStartup::loginGivenUpEndsWithoutAWindow()
     QCOMPARE(client->exitCode(), 0);
     QVERIFY(!client->readAll().contains("wzytj=")); // the main window was never built
     QVERIFY(!QFile::exists(dir->filePath("user.ini")));
+}
+
+// "重新登录" in the main window's context menu, as an operator reaches it: the token leaves
+// user.ini, the window closes and the login dialog comes up as at a first start; giving that
+// up ends the client.
+void TestStartup::loginAgainFromTheMainWindow()
+{
+    const QProcessEnvironment env = startDisplay();
+    if (env.isEmpty())
+        QSKIP("Xvfb and xdotool are needed to open the window's context menu");
+    auto client = startClient(env);
+    QVERIFY2(waitForOutput(*client, "wzytj=0", 15000), "the client did not show its window");
+    const QString window = x->waitForWindow("^Veskar$");
+    QVERIFY(!window.isEmpty());
+    const QPoint identityArea = formWidgetRect("mainwindow/Veskar.ui", "label_7").center();
+    // Keys that reach the window before the menu opened do nothing there: then again, slower.
+    QString login;
+    for (int attempt = 1; attempt <= 5 && login.isEmpty(); ++attempt) {
+        x->xdotool({"mousemove", "--window", window, QString::number(identityArea.x()),
+                    QString::number(identityArea.y()), "click", "3"});
+        QTest::qWait(300 * attempt);
+        x->key("Down");
+        x->key("Return");
+        login = x->waitForWindow("^QLoginDialog$", 3000);
+    }
+    QVERIFY2(!login.isEmpty(), "no login dialog after 重新登录");
+    QVERIFY2(x->waitForNoWindow("^Veskar$"), "the main window stayed");
+    QSettings user(dir->filePath("user.ini"), QSettings::IniFormat);
+    QVERIFY(!user.contains("netbar/token"));
+    x->xdotool({"key", "--window", login, "Escape"});
+    QVERIFY2(client->waitForFinished(10000), "giving up the login did not end the client");
+    QCOMPARE(client->exitCode(), 0);
+    QVERIFY(client->readAll().contains("login again"));
 }
 
 void TestStartup::readerThreadRunsUnlessCardsAreReadOnDemand_data()

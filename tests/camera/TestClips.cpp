@@ -42,7 +42,7 @@ bool writeClip(const QString &path, const std::function<cv::Mat(int)> &frameAt)
 QString TestClips::path(Clip clip)
 {
     static const char *const names[] = { "moving.avi", "still.avi", "cat.avi", "blurred.avi",
-                                         "dark.avi" };
+                                         "dark.avi", "far.avi" };
     const QString file = m_dir.filePath(QLatin1String(names[clip]));
     if (QFile::exists(file))
         return file;
@@ -52,6 +52,7 @@ QString TestClips::path(Clip clip)
         [](int) { return catFrame(); },
         [](int i) { return blurred(portraitFrame(swing(i))); },
         [](int i) { return dark(portraitFrame(swing(i))); },
+        [](int i) { return far(portraitFrame(swing(i))); },
     };
     return writeClip(file, frames[clip]) ? file : QString();
 }
@@ -89,4 +90,14 @@ cv::Mat TestClips::dark(const cv::Mat &frame)
     cv::Mat dimmed;
     frame.convertTo(dimmed, -1, 0.35, -15);
     return dimmed;
+}
+
+cv::Mat TestClips::far(const cv::Mat &frame)
+{
+    cv::Mat small;
+    cv::resize(frame, small, cv::Size(), 0.68, 0.68, cv::INTER_AREA);
+    cv::Mat backdrop(frameSize, CV_8UC3, cv::Scalar(90, 90, 90));
+    const cv::Point offset((frameSize.width - small.cols) / 2, (frameSize.height - small.rows) / 2);
+    small.copyTo(backdrop(cv::Rect(offset, small.size())));
+    return backdrop;
 }

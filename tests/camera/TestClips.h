@@ -12,7 +12,7 @@
 class TestClips
 {
 public:
-    enum Clip { MovingPortrait, StillPortrait, Cat, BlurredPortrait, DarkPortrait };
+    enum Clip { MovingPortrait, StillPortrait, Cat, BlurredPortrait, DarkPortrait, FarPortrait };
 
     // The clip's path, written on first use; empty when it could not be written.
     QString path(Clip clip);
@@ -22,6 +22,8 @@ public:
     static cv::Mat blurred(cv::Mat frame);
     // Dimmed, with enough contrast left to pass the sharpness check.
     static cv::Mat dark(const cv::Mat &frame);
+    // Shrunk into the middle of the frame: a customer standing back.
+    static cv::Mat far(const cv::Mat &frame);
 
 private:
     QTemporaryDir m_dir;

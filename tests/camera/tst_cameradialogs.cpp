@@ -36,7 +36,7 @@ void useCamera(const QString &device, int timeoutMs = 1500,
 // One capture as the flow runs it: startLive(), then exec(). The operator cancels once the first
 // status arrived and the dialog is still open, or when nothing came for a long time.
 template <typename Dialog>
-int firstStatus(Dialog &dialog)
+int firstStatus(Dialog &dialog, QString *guidance = nullptr)
 {
     if (!dialog.startLive())
         return noStatus;
@@ -50,8 +50,11 @@ int firstStatus(Dialog &dialog)
     // Connected after the dialog's own slot, so the dialog has handled the event first.
     const auto watch = QObject::connect(control, &LiveDetectWidget::LiveDetectStatusEvent,
                                         [&](int status) {
-        if (first == noStatus)
+        if (first == noStatus) {
             first = status;
+            if (guidance)
+                *guidance = control->guidance();
+        }
         pressCancel();
     });
     QTimer::singleShot(30000, cancel, pressCancel);
@@ -105,13 +108,15 @@ void TestCameraDialogs::statusTheDialogsReceive_data()
     QTest::addColumn<bool>("alternative");
     QTest::addColumn<TestClips::Clip>("clip");
     QTest::addColumn<int>("status");
-    QTest::newRow("moving portrait") << false << TestClips::MovingPortrait << 3;
-    QTest::newRow("still portrait") << false << TestClips::StillPortrait << 0;
-    QTest::newRow("cat") << false << TestClips::Cat << 0;
-    QTest::newRow("blurred portrait") << false << TestClips::BlurredPortrait << 0;
-    QTest::newRow("dark portrait") << false << TestClips::DarkPortrait << 0;
-    QTest::newRow("alternative: moving portrait") << true << TestClips::MovingPortrait << 3;
-    QTest::newRow("alternative: still portrait") << true << TestClips::StillPortrait << 0;
+    QTest::addColumn<QString>("guidance"); // over the preview when the time limit passed
+    QTest::newRow("moving portrait") << false << TestClips::MovingPortrait << 3 << QString();
+    QTest::newRow("still portrait") << false << TestClips::StillPortrait << 0 << "请眨眼或轻微转头";
+    QTest::newRow("cat") << false << TestClips::Cat << 0 << "请正对摄像头";
+    QTest::newRow("blurred portrait") << false << TestClips::BlurredPortrait << 0 << "请正对摄像头";
+    QTest::newRow("dark portrait") << false << TestClips::DarkPortrait << 0 << "光线太暗";
+    QTest::newRow("customer standing back") << false << TestClips::FarPortrait << 0 << "请靠近一些";
+    QTest::newRow("alternative: moving portrait") << true << TestClips::MovingPortrait << 3 << QString();
+    QTest::newRow("alternative: still portrait") << true << TestClips::StillPortrait << 0 << QString();
 }
 
 void TestCameraDialogs::statusTheDialogsReceive()
@@ -129,8 +134,11 @@ void TestCameraDialogs::statusTheDialogsReceive()
         QCOMPARE(image.contains("\r\n"), status == 3); // kept as the control gave it
     } else {
         QLiveDialog dialog(nullptr);
-        QCOMPARE(firstStatus(dialog), status);
+        QString guidance;
+        QCOMPARE(firstStatus(dialog, &guidance), status);
         QCOMPARE(dialog.status, status);
+        if (status == 0)
+            QTEST(guidance, "guidance"); // the rule the frames failed
         image = dialog.image;
         QVERIFY(!image.contains('\n'));
     }

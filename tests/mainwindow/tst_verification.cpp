@@ -741,8 +741,23 @@ void TestVerification::lostVerdictIsLookedUpInTheRecords()
                 clickCancel(dialog);
         });
 
+    // The window goes on painting while the record list is asked, and a second customer's card
+    // meanwhile is dropped: one verification at a time.
+    int ticks = 0; // while the waiting dialog shows
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        if (!qobject_cast<QUploadDialog *>(QApplication::activeModalWidget()))
+            return;
+        if (++ticks == 1)
+            readCard("李四", "123456789012345677");
+    });
+    ticker.start(50);
     StdoutCapture output;
     readCard("张三", idNumber);
+    ticker.stop();
+    if (fault == "stall") // a second's wait for the answer, at least
+        QVERIFY2(ticks > 5, "the event loop stood still");
+    QCOMPARE(output.lines().count("Identity=1"), 1);
     const QStringList boxes = answerer->take();
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes[0].startsWith("客户 张三（身份证号 " + idNumber + "）"), qPrintable(boxes[0]));
