@@ -1,6 +1,7 @@
 #include "platform/CommandCapture.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QString>
 
 #include <algorithm>
@@ -129,6 +130,7 @@ bool runCommandCapture(char *out, const QStringList &command, const char *marker
     QStringList parts;
     for (const QString &argument : command)
         parts.append(quoted(argument));
+    parts.first() = quoted(QDir::toNativeSeparators(command.first()));
     std::wstring commandLine = parts.join(QLatin1Char(' ')).toStdWString();
     PROCESS_INFORMATION child {};
     if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
