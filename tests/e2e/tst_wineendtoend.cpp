@@ -103,6 +103,8 @@ void TestWineEndToEnd::writeConf(bool agent)
     QSettings conf(m_run.filePath("conf.ini"), QSettings::IniFormat);
     conf.setValue("service/baseurl", QString::fromUtf8(m_service->baseUrl()));
     conf.setValue("model/pubwinconsole", agent ? 1 : 0);
+    // The simulated camera; the vendor's control, the default on Windows, has a walk of its own.
+    conf.setValue("device/livecontrol", "sim");
     conf.setValue("livesim/interval", 250);
 }
 
