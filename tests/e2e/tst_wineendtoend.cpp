@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -47,9 +48,11 @@ private slots:
     void cardPassesTheLiveCapture();
     void closingTheWindowEndsTheClient();
     void passIsHandedToTheAgentWindow();
+    void cardPassesWithTheVendorsControl();
 
 private:
-    void writeConf(bool agent);
+    void writeConf(bool agent, const QString &liveControl = QStringLiteral("sim"));
+    bool runWine(const QStringList &arguments);
     void startClient();
     QByteArray agentLine(const QByteArray &start);
     QByteArray said() { return m_client->output(); }
@@ -98,14 +101,23 @@ void TestWineEndToEnd::cleanupTestCase()
     m_service.reset();
 }
 
-void TestWineEndToEnd::writeConf(bool agent)
+void TestWineEndToEnd::writeConf(bool agent, const QString &liveControl)
 {
     QSettings conf(m_run.filePath("conf.ini"), QSettings::IniFormat);
     conf.setValue("service/baseurl", QString::fromUtf8(m_service->baseUrl()));
     conf.setValue("model/pubwinconsole", agent ? 1 : 0);
-    // The simulated camera; the vendor's control, the default on Windows, has a walk of its own.
-    conf.setValue("device/livecontrol", "sim");
+    conf.setValue("device/livecontrol", liveControl);
     conf.setValue("livesim/interval", 250);
+}
+
+// One Windows program in the test prefix, to its end; true when it succeeded.
+bool TestWineEndToEnd::runWine(const QStringList &arguments)
+{
+    QProcess wine;
+    wine.setProcessChannelMode(QProcess::ForwardedChannels);
+    wine.start("wine", arguments);
+    return wine.waitForFinished(60000) && wine.exitStatus() == QProcess::NormalExit
+        && wine.exitCode() == 0;
 }
 
 void TestWineEndToEnd::startClient()
@@ -200,6 +212,34 @@ void TestWineEndToEnd::passIsHandedToTheAgentWindow()
     const QJsonArray sent = m_walk->requestsTo("/checkwithidcard");
     QCOMPARE(sent.size(), 2);
     QVERIFY(sent[1].toObject()["body"].toString().contains("id=110101199003077774"));
+}
+
+// The camera vendor's ActiveX control, the default on Windows: the substitute control registered
+// with regsvr32 as an integrator registers the vendor's, a card to the pass, and the control's
+// own picture (its yellow face frame) inside the live dialog.
+void TestWineEndToEnd::cardPassesWithTheVendorsControl()
+{
+    m_client.reset();
+    QVERIFY(runWine({m_windowsBin + "/../tests/wine-prefix-setup.exe"}));
+    const QString control = windowsPath(m_windowsBin + "/veskar-livecontrol.dll");
+    QVERIFY(runWine({"regsvr32", "/s", control}));
+    const auto unregister = qScopeGuard([&] { runWine({"regsvr32", "/s", "/u", control}); });
+    writeConf(false, "activex");
+    startClient();
+    QVERIFY2(!m_x->waitForWindow("^Veskar$", 60000).isEmpty(), said().constData());
+
+    QVERIFY(m_walk->placeCard("周八", "110101199003077774"));
+    QCOMPARE(m_walk->verdictAfterLiveCapture("card-passed-activex", "live-capture-activex"),
+             Verdict::Passed);
+    QVERIFY(m_walk->removeCard());
+    const QImage live(QStringLiteral(VESKAR_BIN_DIR "/../screenshots/wine-e2e/"
+                                     "live-capture-activex-window.png"));
+    int frame = 0;
+    for (int y = 0; y < live.height(); ++y)
+        for (int x = 0; x < live.width(); ++x)
+            frame += live.pixelColor(x, y) == QColor(254, 198, 0);
+    QVERIFY2(frame > 500, qPrintable(QString("%1 pixels of the face frame").arg(frame)));
+    QVERIFY2(!said().contains("livecontrol activex:"), said().constData());
 }
 
 QTEST_GUILESS_MAIN(TestWineEndToEnd)
