@@ -91,12 +91,15 @@ QVariant LiveDetectWidget::qualifiedImage(int index)
 
 // A backend with a window of its own gets this widget's native window when it is first called,
 // once the dialog is complete: a native window made earlier would be made again when the
-// dialog's window flags change.
+// dialog's window flags change. A window composed with per-pixel alpha (a translucent one)
+// shows none of its native children, so the dialog gives up its translucent corners for the
+// control's picture.
 void LiveDetectWidget::placeOwnWindow()
 {
     if (windowPlaced || !backend || !backend->showsOwnWindow())
         return;
     windowPlaced = true;
+    window()->setAttribute(Qt::WA_TranslucentBackground, false);
     backend->placeWindow(winId(), nativeSize());
 }
 

@@ -59,6 +59,6 @@ bool AgentWindow::listen(const QString &title)
     }
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     m_window = window;
-    handoffRecordText::printLine("listening as window " + title.toLocal8Bit());
+    handoffRecordText::printLine("listening on window " + title.toLocal8Bit());
     return true;
 }

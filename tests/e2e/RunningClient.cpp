@@ -10,12 +10,13 @@ RunningClient::~RunningClient()
     m_process.waitForFinished(5000);
 }
 
-bool RunningClient::start(const QString &runFolder, const QProcessEnvironment &environment)
+bool RunningClient::start(const QString &runFolder, const QProcessEnvironment &environment,
+                          const QStringList &command)
 {
     m_process.setProcessEnvironment(environment);
     m_process.setWorkingDirectory(runFolder);
     m_process.setProcessChannelMode(QProcess::MergedChannels);
-    m_process.start(QStringLiteral(VESKAR_BIN_DIR "/veskar"), {});
+    m_process.start(command.first(), command.mid(1));
     return m_process.waitForStarted(10000);
 }
 

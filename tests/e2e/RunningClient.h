@@ -5,8 +5,10 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
 // The real veskar program in a run folder, with its diagnostic lines collected as it goes.
+// `command` starts another build of it (program, then arguments), as Veskar.exe under Wine.
 class RunningClient
 {
 public:
@@ -15,7 +17,8 @@ public:
     RunningClient(const RunningClient &) = delete;
     RunningClient &operator=(const RunningClient &) = delete;
 
-    bool start(const QString &runFolder, const QProcessEnvironment &environment);
+    bool start(const QString &runFolder, const QProcessEnvironment &environment,
+               const QStringList &command = {QStringLiteral(VESKAR_BIN_DIR "/veskar")});
     bool running() const;
 
     // Everything said so far.

@@ -6,11 +6,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTimerEvent>
 #include <QtTest>
 
@@ -34,6 +34,7 @@ class TestVeskar : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void showsTheStoredTitle_data();
@@ -50,7 +51,16 @@ private:
     QLabel *label(const char *name) const { return window->findChild<QLabel *>(name); }
 
     std::unique_ptr<Veskar> window;
+    QTemporaryDir workDir;
 };
+
+// A card read runs a verification: with the simulated camera, which on Windows is not the
+// default.
+void TestVeskar::initTestCase()
+{
+    QVERIFY(QDir::setCurrent(workDir.path()));
+    QSettings("conf.ini", QSettings::IniFormat).setValue("device/livecontrol", "sim");
+}
 
 void TestVeskar::init()
 {
