@@ -177,8 +177,6 @@ void TestVeskar::cardReadClearsThePanelUnlessAVerificationRuns()
 // closes, and start-up is told to run the login again.
 void TestVeskar::loginAgainForgetsTheTokenAndCloses()
 {
-    QTemporaryDir dir;
-    QVERIFY(QDir::setCurrent(dir.path()));
     {
         QSettings user("user.ini", QSettings::IniFormat);
         user.setValue("netbar/token", "vskp1:stored");
@@ -199,7 +197,6 @@ void TestVeskar::loginAgainForgetsTheTokenAndCloses()
     QSettings user("user.ini", QSettings::IniFormat);
     QVERIFY(!user.contains("netbar/token"));
     QCOMPARE(user.value("netbar/title").toString(), QString("维斯卡实名辅助客户端"));
-    QDir::setCurrent(QDir::rootPath());
 }
 
 QTEST_MAIN(TestVeskar)
