@@ -57,8 +57,8 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "${PUBLISHER}"
 !insertmacro MUI_PAGE_LICENSE "${FOLDER}/LICENSE.txt"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
-!define MUI_FINISHPAGE_RUN
-!define MUI_FINISHPAGE_RUN_FUNCTION RunFromShortcut
+; No "run now": started from the elevated installer, the client would log in and keep its token
+; as the administrator who installs, not as the operator.
 !define MUI_FINISHPAGE_SHOWREADME "$INSTDIR\使用说明.txt"
 !insertmacro MUI_PAGE_FINISH
 
@@ -89,12 +89,6 @@ Function RemoveEarlierVersion
         Delete "$0\uninstall.exe"
         RMDir "$0"
     ${EndIf}
-FunctionEnd
-
-; The finish page's start: as the shortcut does, in the working folder.
-Function RunFromShortcut
-    SetOutPath "${WORKDIR}"
-    Exec '"$INSTDIR\Veskar.exe"'
 FunctionEnd
 
 Section "程序" SecProgram
