@@ -17,12 +17,32 @@ int hexValue(char c)
     return -1;
 }
 
+// Whether any of the eight bytes of `word` is '%' or '+' (the classic test for a zero byte,
+// applied to the word XORed with each of the two).
+bool hasEscape(quint64 word)
+{
+    const quint64 ones = 0x0101010101010101ull;
+    const quint64 highs = 0x8080808080808080ull;
+    const quint64 percent = word ^ (ones * '%');
+    const quint64 plus = word ^ (ones * '+');
+    return (((percent - ones) & ~percent) | ((plus - ones) & ~plus)) & highs;
+}
+
 // The bytes of [from, to) with %XX and "+" decoded, or nothing for a malformed %.
 std::optional<QByteArray> percentDecoded(const char *from, const char *to)
 {
     QByteArray out(int(to - from), Qt::Uninitialized);
     char *next = out.data();
-    for (const char *at = from; at < to; ++at) {
+    const char *at = from;
+    while (at < to) {
+        // Runs without escapes, eight bytes at a time: most of a Base64 photo.
+        quint64 word;
+        if (to - at >= 8 && (std::memcpy(&word, at, 8), !hasEscape(word))) {
+            std::memcpy(next, &word, 8);
+            next += 8;
+            at += 8;
+            continue;
+        }
         const char c = *at;
         if (c == '+') {
             *next++ = ' ';
@@ -36,6 +56,7 @@ std::optional<QByteArray> percentDecoded(const char *from, const char *to)
             *next++ = char(high * 16 + low);
             at += 2;
         }
+        ++at;
     }
     out.truncate(int(next - out.data()));
     return out;

@@ -12,8 +12,9 @@ namespace {
 const long long never = std::numeric_limits<long long>::max();
 const std::size_t readPiece = 64 * 1024;
 const char continueLine[] = "HTTP/1.1 100 Continue\r\n\r\n";
-// A reply buffer past this is freed once sent rather than kept for the connection's next one.
-const std::size_t keptReplyBytes = 256 * 1024;
+// Buffers past this are freed once their request is answered rather than kept for the
+// connection's next one: memory follows the requests in hand, not the connections open.
+const std::size_t keptBufferBytes = 256 * 1024;
 
 long long nowMs()
 {
@@ -31,6 +32,7 @@ public:
     const char *data() const { return m_bytes.get(); }
     std::size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
+    std::size_t capacity() const { return m_capacity; }
 
     // Room for at least `wanted` more bytes at the end; fill it, then commit what was filled.
     char *room(std::size_t wanted)
@@ -248,6 +250,8 @@ bool HttpConnections::answer(Connection &connection, std::size_t length, bool cl
     connection.outputSent = 0;
     connection.closeAfterReply = m_answer(request, &connection.output) || closeAfter;
     connection.input.consume(length);
+    if (connection.input.empty() && connection.input.capacity() > keptBufferBytes)
+        connection.input.release();
     connection.framing.reset();
     connection.continueSent = false;
     connection.state = Connection::State::Sending;
@@ -267,7 +271,7 @@ bool HttpConnections::send(Connection &connection)
             return false;
         connection.outputSent += std::size_t(count);
     }
-    if (output.capacity() > keptReplyBytes)
+    if (output.capacity() > keptBufferBytes)
         std::string().swap(output);
     output.clear();
     connection.outputSent = 0;

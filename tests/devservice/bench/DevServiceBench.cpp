@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QImage>
+#include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -22,6 +23,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -92,52 +94,94 @@ struct Options
     QList<int> connections;
     int rounds = 5;
     double seconds = 2;
+    QString baseline;
 };
 
-// The service and the bare server, both running while the scenarios alternate between them.
-class Servers
+// One server under measurement: where it listens and what its requests carry.
+struct Target
 {
-public:
-    bool start();
-    ~Servers();
-
-    DevService service;
-    QProcess bare;
-    int servicePort = 0;
-    int barePort = 0;
+    const char *name = "";
+    int port = 0;
+    qint64 pid = 0;
     QByteArray token;
     std::string checkTarget;
     std::string verifyBody;
+    DevService *service = nullptr; // whose output is drained meanwhile; none for the bare one
 };
 
-bool Servers::start()
+// The services and the bare server, all running while the scenarios alternate between them.
+class Servers
+{
+public:
+    bool start(const QString &baselineProgram);
+    ~Servers();
+
+    // This build, the bare server, and another build when one is given.
+    QList<Target *> targets();
+
+    Target own;
+    Target bare;
+    Target baseline;
+
+private:
+    bool startService(DevService &service, Target *target, const char *name);
+
+    DevService m_service;
+    DevService m_baselineService;
+    QProcess m_bare;
+    QByteArray m_photos;
+};
+
+bool Servers::startService(DevService &service, Target *target, const char *name)
 {
     if (!service.start()) {
-        std::fprintf(stderr, "the service did not start\n%s\n", qPrintable(service.output()));
+        std::fprintf(stderr, "%s did not start\n%s\n", name, qPrintable(service.output()));
         return false;
     }
-    servicePort = QUrl(QString::fromUtf8(service.baseUrl())).port();
-    token = service.activeToken(machine);
+    target->name = name;
+    target->service = &service;
+    target->pid = service.processId();
+    target->port = QUrl(QString::fromUtf8(service.baseUrl())).port();
+    target->token = service.activeToken(machine);
     service.admin("POST", "/dev/points", "account=demo&points=100000000");
-    checkTarget = checkPath + ("?token=" + token + "&machine=" + machine).toStdString();
-    verifyBody = verificationBody(token, noisePhoto(photoBytes), noisePhoto(photoBytes)).toStdString();
-    // The bare server answers with the service's own replies.
-    httplib::Client http("127.0.0.1", servicePort);
-    const auto check = http.Get(checkTarget.c_str());
-    const auto verdict = http.Put(verifyPath, verifyBody, form);
+    target->checkTarget = checkPath + ("?token=" + target->token + "&machine=" + machine).toStdString();
+    return true;
+}
+
+bool Servers::start(const QString &baselineProgram)
+{
+    const QByteArray zp1 = noisePhoto(photoBytes);
+    const QByteArray zp2 = noisePhoto(photoBytes);
+    if (!startService(m_service, &own, "service"))
+        return false;
+    own.verifyBody = verificationBody(own.token, zp1, zp2).toStdString();
+    if (!baselineProgram.isEmpty()) {
+        m_baselineService.setProgram(baselineProgram);
+        if (!startService(m_baselineService, &baseline, "baseline"))
+            return false;
+        baseline.verifyBody = verificationBody(baseline.token, zp1, zp2).toStdString();
+    }
+    // The bare server answers with the service's own replies, to the same requests.
+    httplib::Client http("127.0.0.1", own.port);
+    const auto check = http.Get(own.checkTarget.c_str());
+    const auto verdict = http.Put(verifyPath, own.verifyBody, form);
     if (!check || !verdict)
         return false;
-    bare.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    bare.start(QCoreApplication::applicationFilePath(),
+    m_bare.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_bare.start(QCoreApplication::applicationFilePath(),
         { "--serve-bare", QString::fromStdString(check->body),
             QString::fromStdString(verdict->body) });
     const QRegularExpression listening("listening on http://127.0.0.1:(\\d+)");
     QByteArray output;
-    while (bare.waitForReadyRead(10000)) {
-        output += bare.readAll();
+    while (m_bare.waitForReadyRead(10000)) {
+        output += m_bare.readAll();
         const auto match = listening.match(QString::fromLatin1(output));
         if (match.hasMatch()) {
-            barePort = match.captured(1).toInt();
+            bare = own;
+            bare.name = "bare";
+            bare.service = nullptr;
+            bare.pid = m_bare.processId();
+            bare.port = match.captured(1).toInt();
             return true;
         }
     }
@@ -147,60 +191,93 @@ bool Servers::start()
 
 Servers::~Servers()
 {
-    bare.kill();
-    bare.waitForFinished(3000);
+    m_bare.kill();
+    m_bare.waitForFinished(3000);
 }
+
+QList<Target *> Servers::targets()
+{
+    QList<Target *> list { &own, &bare };
+    if (baseline.port > 0)
+        list.append(&baseline);
+    return list;
+}
+
+LoadResult measure(const Target &target, const LoadPlan &plan, const LoadRequest &request)
+{
+    DevService *service = target.service;
+    return runLoad(target.port, plan, request, [service] {
+        if (service)
+            service->discardOutput();
+    });
+}
+
+// A request for one target (its token and body).
+using RequestFor = std::function<LoadRequest(const Target &)>;
 
 struct Comparison
 {
-    QVector<double> service;
-    QVector<double> bare;
-    QVector<double> ratios;
+    QMap<const Target *, QVector<double>> perSecond;
+    QMap<const Target *, QVector<double>> ratios; // to the bare server in the same round
     int failed = 0;
 };
 
-Comparison compare(Servers &servers, const Options &options, const LoadPlan &plan,
-    const LoadRequest &request)
+Comparison compare(
+    Servers &servers, const Options &options, const LoadPlan &plan, const RequestFor &requestFor)
 {
     Comparison comparison;
-    const auto drain = [&servers] { servers.service.discardOutput(); };
+    QList<Target *> targets = servers.targets();
     for (int round = 0; round < options.rounds; ++round) {
-        LoadResult own;
-        LoadResult bare;
-        // A B, then B A: a drift of the machine's load during a round falls on both.
-        for (int turn = 0; turn < 2; ++turn) {
-            if ((turn == 0) == (round % 2 == 0))
-                own = runLoad(servers.servicePort, plan, request, drain);
-            else
-                bare = runLoad(servers.barePort, plan, request, drain);
+        // A new order each round (A B, B A, ...): a drift of the machine's load falls on all.
+        QMap<const Target *, double> rates;
+        for (int turn = 0; turn < targets.size(); ++turn) {
+            const Target *target = targets[(round + turn) % targets.size()];
+            const LoadResult result = measure(*target, plan, requestFor(*target));
+            rates[target] = result.perSecond();
+            comparison.perSecond[target].append(result.perSecond());
+            comparison.failed += result.failed;
         }
-        comparison.service.append(own.perSecond());
-        comparison.bare.append(bare.perSecond());
-        comparison.ratios.append(bare.perSecond() > 0 ? own.perSecond() / bare.perSecond() : 0);
-        comparison.failed += own.failed + bare.failed;
+        if (round % 2 == 1)
+            std::reverse(targets.begin(), targets.end());
+        for (const Target *target : servers.targets()) {
+            if (target != &servers.bare)
+                comparison.ratios[target].append(
+                    rates[&servers.bare] > 0 ? rates[target] / rates[&servers.bare] : 0);
+        }
     }
     return comparison;
 }
 
-void printComparison(const char *what, int connections, const Comparison &comparison)
+void printComparison(
+    Servers &servers, const char *what, int connections, const Comparison &comparison)
 {
-    const auto [low, high]
-        = std::minmax_element(comparison.ratios.cbegin(), comparison.ratios.cend());
-    std::printf("%-22s %2d connections: service %8.0f/s  bare %8.0f/s  ratio %.2f (%.2f-%.2f)%s\n",
-        what, connections, median(comparison.service), median(comparison.bare),
-        median(comparison.ratios), *low, *high, comparison.failed ? "  FAILURES" : "");
+    std::printf("%-18s %2d connections: bare %8.0f/s", what, connections,
+        median(comparison.perSecond[&servers.bare]));
+    for (const Target *target : servers.targets()) {
+        if (target == &servers.bare)
+            continue;
+        const QVector<double> &ratios = comparison.ratios[target];
+        const auto [low, high] = std::minmax_element(ratios.cbegin(), ratios.cend());
+        std::printf("  %s %8.0f/s ratio %.2f (%.2f-%.2f)", target->name,
+            median(comparison.perSecond[target]), median(ratios), *low, *high);
+    }
+    std::printf("%s\n", comparison.failed ? "  FAILURES" : "");
     std::fflush(stdout);
 }
 
 bool loadScenario(Servers &servers, const Options &options, bool verify)
 {
-    const std::string &target = servers.checkTarget;
-    const std::string &body = servers.verifyBody;
-    const LoadRequest check = [&target](httplib::Client &http, std::string *failure) {
-        return accepted(http.Get(target.c_str()), failure);
+    const RequestFor check = [](const Target &target) -> LoadRequest {
+        const std::string path = target.checkTarget;
+        return [path](httplib::Client &http, std::string *failure) {
+            return accepted(http.Get(path.c_str()), failure);
+        };
     };
-    const LoadRequest verification = [&body](httplib::Client &http, std::string *failure) {
-        return accepted(http.Put(verifyPath, body, form), failure);
+    const RequestFor verification = [](const Target &target) -> LoadRequest {
+        const std::string body = target.verifyBody;
+        return [body](httplib::Client &http, std::string *failure) {
+            return accepted(http.Put(verifyPath, body, form), failure);
+        };
     };
     bool clean = true;
     for (const int connections : options.connections) {
@@ -209,74 +286,77 @@ bool loadScenario(Servers &servers, const Options &options, bool verify)
         plan.seconds = options.seconds;
         const Comparison comparison
             = compare(servers, options, plan, verify ? verification : check);
-        printComparison(verify ? "card verifications" : "client checks", connections, comparison);
+        printComparison(
+            servers, verify ? "card verifications" : "client checks", connections, comparison);
         clean = clean && comparison.failed == 0;
     }
-    if (verify) {
-        // Page faults and memory of the service after verifications at each connection count.
-        const qint64 pid = servers.service.processId();
-        const ProcessCounters before = ProcessCounters::of(pid);
+    if (!verify)
+        return clean;
+    // Page faults, memory and threads of each service under verifications.
+    for (const Target *target : servers.targets()) {
+        if (target == &servers.bare)
+            continue;
+        const ProcessCounters before = ProcessCounters::of(target->pid);
         LoadPlan plan;
         plan.clients = 16;
         plan.seconds = options.seconds;
-        const LoadResult run = runLoad(servers.servicePort, plan, verification,
-            [&servers] { servers.service.discardOutput(); });
-        const ProcessCounters after = ProcessCounters::of(pid);
-        std::printf("service after verifications: %.0f minor page faults per verification, "
+        const LoadResult run = measure(*target, plan, verification(*target));
+        const ProcessCounters after = ProcessCounters::of(target->pid);
+        std::printf("%s after verifications: %.1f minor page faults per verification, "
                     "%lld MB resident, %d threads\n",
-            double(after.minorFaults - before.minorFaults) / std::max(1, run.passed),
+            target->name, double(after.minorFaults - before.minorFaults) / std::max(1, run.passed),
             after.residentKilobytes / 1024, after.threads);
     }
+    std::fflush(stdout);
     return clean;
 }
 
-bool recordScenario(Servers &servers)
+bool recordScenario(const Target &target)
 {
-    // One day of a busy desk, written through the service's own verification path.
+    // One day of a busy desk, written through the service's own verification path (one
+    // verification was made at the start).
     const QByteArray small = noisePhoto(20 * 1024);
     const std::string fill = ("&name=" + QUrl::toPercentEncoding("张三") + "&id=123456789012345677"
         + "&zp2=" + QUrl::toPercentEncoding(QString::fromLatin1(small.toBase64())) + "&token="
-        + servers.token + "&machine=" + machine)
+        + target.token + "&machine=" + machine)
                                  .toStdString();
-    const auto drain = [&servers] { servers.service.discardOutput(); };
     LoadPlan plan;
     plan.clients = 16;
     plan.seconds = 0;
-    plan.requests = recordRows;
-    const LoadResult filled = runLoad(servers.servicePort, plan,
+    plan.requests = recordRows - (target.service == nullptr ? 0 : 1);
+    const LoadResult filled = measure(target, plan,
         [&fill](httplib::Client &http, std::string *failure) {
             return accepted(http.Put("/checkwithhandle", fill, form), failure);
-        },
-        drain);
+        });
     const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
     const QDateTime now = QDateTime::currentDateTime();
-    const std::string query = ("&token=" + servers.token + "&start="
+    const std::string query = ("&token=" + target.token + "&start="
         + QUrl::toPercentEncoding(now.addDays(-1).toString(format)) + "&end="
         + QUrl::toPercentEncoding(now.addSecs(60).toString(format)) + "&machine=" + machine)
                                   .toStdString();
     const LoadRequest list = [&query](httplib::Client &http, std::string *failure) {
         return accepted(http.Put("/clientrecord", query, form), failure);
     };
-    httplib::Client http("127.0.0.1", servers.servicePort);
+    httplib::Client http("127.0.0.1", target.port);
     const auto reply = http.Put("/clientrecord", query, form);
     std::size_t rows = 0;
     for (std::size_t at = 0; reply && (at = reply->body.find("PersonId", at)) != std::string::npos;
          ++at)
         ++rows;
-    std::printf("record list: %zu rows (%d written), reply %zu bytes\n", rows, filled.passed,
+    std::printf("%s record list: %zu rows, reply %zu bytes\n", target.name, rows,
         reply ? reply->body.size() : 0);
     std::fflush(stdout);
-    bool clean = filled.failed == 0 && rows == std::size_t(recordRows);
+    bool clean = filled.failed == 0 && rows >= std::size_t(recordRows);
     for (const int clients : { 1, 16 }) {
         LoadPlan measured;
         measured.clients = clients;
         measured.seconds = 0;
         measured.requests = 40 * clients;
-        const LoadResult result = runLoad(servers.servicePort, measured, list, drain);
-        std::printf("record list, %d rows, %2d connections: p50 %.1f ms, p90 %.1f ms, %.0f per "
-                    "second\n",
-            recordRows, clients, median(result.latenciesMs), percentile(result.latenciesMs, 0.9),
-            result.perSecond());
+        const LoadResult result = measure(target, measured, list);
+        std::printf("%s record list, %zu rows, %2d connections: p50 %.1f ms, p90 %.1f ms, %.0f "
+                    "per second\n",
+            target.name, rows, clients, median(result.latenciesMs),
+            percentile(result.latenciesMs, 0.9), result.perSecond());
         std::fflush(stdout);
         clean = clean && result.failed == 0;
     }
@@ -284,33 +364,31 @@ bool recordScenario(Servers &servers)
 }
 
 // Wakeups per second of a server whose clients keep `connections` connections open and idle.
-double idleWakeups(qint64 pid, int port, const std::string &target, int connections)
+double idleWakeups(const Target &target, int connections)
 {
     std::vector<std::unique_ptr<httplib::Client>> clients;
     for (int i = 0; i < connections; ++i) {
-        clients.push_back(std::make_unique<httplib::Client>("127.0.0.1", port));
+        clients.push_back(std::make_unique<httplib::Client>("127.0.0.1", target.port));
         clients.back()->set_keep_alive(true);
-        clients.back()->Get(target.c_str());
+        clients.back()->Get(target.checkTarget.c_str());
     }
+    if (target.service)
+        target.service->discardOutput();
     QThread::msleep(200);
-    const ProcessCounters before = ProcessCounters::of(pid);
+    const ProcessCounters before = ProcessCounters::of(target.pid);
     const int windowMs = 3000; // within the service's 5 s for an idle connection
     QThread::msleep(windowMs);
-    const ProcessCounters after = ProcessCounters::of(pid);
+    const ProcessCounters after = ProcessCounters::of(target.pid);
     return (after.wakeups - before.wakeups) * 1000.0 / windowMs;
 }
 
 void idleScenario(Servers &servers)
 {
     const int connections = 16;
-    servers.service.discardOutput();
-    const double own = idleWakeups(
-        servers.service.processId(), servers.servicePort, servers.checkTarget, connections);
-    servers.service.discardOutput();
-    const double bare
-        = idleWakeups(servers.bare.processId(), servers.barePort, servers.checkTarget, connections);
-    std::printf("idle, %d keep-alive connections: service %.1f wakeups/s, bare %.1f wakeups/s\n",
-        connections, own, bare);
+    std::printf("idle, %d keep-alive connections:", connections);
+    for (const Target *target : servers.targets())
+        std::printf("  %s %.1f wakeups/s", target->name, idleWakeups(*target, connections));
+    std::printf("\n");
     std::fflush(stdout);
 }
 
@@ -334,7 +412,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption rounds("rounds", "Alternating rounds (default 5).", "n", "5");
     const QCommandLineOption seconds(
         "seconds", "Duration of each measurement (default 2).", "s", "2");
-    parser.addOptions({ scenario, connections, rounds, seconds });
+    const QCommandLineOption baseline("baseline",
+        "Another veskar-devservice build, measured in the same rounds.", "program");
+    parser.addOptions({ scenario, connections, rounds, seconds, baseline });
     parser.process(app);
     Options options;
     options.scenario = parser.value(scenario);
@@ -342,19 +422,24 @@ int main(int argc, char *argv[])
         options.connections.append(count.toInt());
     options.rounds = std::max(1, parser.value(rounds).toInt());
     options.seconds = parser.value(seconds).toDouble();
+    options.baseline = parser.value(baseline);
     const auto wanted = [&](const char *name) {
         return options.scenario == "all" || options.scenario == name;
     };
 
     Servers servers;
-    if (!servers.start())
+    if (!servers.start(options.baseline))
         return 1;
     std::printf("%d rounds of %.1f s each per server; ratio: median (lowest-highest)\n",
         options.rounds, options.seconds);
     bool clean = true;
     // The record list first: verifications add records.
-    if (wanted("records"))
-        clean = recordScenario(servers) && clean;
+    if (wanted("records")) {
+        for (const Target *target : servers.targets()) {
+            if (target != &servers.bare)
+                clean = recordScenario(*target) && clean;
+        }
+    }
     if (wanted("idle"))
         idleScenario(servers);
     if (wanted("check"))
