@@ -148,7 +148,7 @@ public:
     explicit WriteTransaction(DevDatabase &database)
         : m_database(database)
     {
-        if (!m_database.m_writeMutex.try_lock_for(std::chrono::milliseconds(lockWaitMs)))
+        if (!m_database.m_writeMutex.try_lock_for(std::chrono::milliseconds(queueWaitMs)))
             throw Failure("another write of this service held the database too long");
         try {
             m_database.run(QStringLiteral("BEGIN IMMEDIATE"));

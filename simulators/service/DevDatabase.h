@@ -30,9 +30,11 @@ public:
     public:
         using std::runtime_error::runtime_error;
     };
-    // How long a write waits for this service's other writers, and then again for the file's
-    // lock when another process holds it.
-    static const int lockWaitMs = 1000;
+    // How long a write waits for the file's write lock while another process holds it.
+    static constexpr int lockWaitMs = 2000;
+    // How long a write waits behind this service's other writers: each takes milliseconds,
+    // but a commit may end in a checkpoint that waits for a busy disk.
+    static constexpr int queueWaitMs = 10000;
 
     struct Account
     {

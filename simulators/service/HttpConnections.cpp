@@ -13,8 +13,8 @@ const long long never = std::numeric_limits<long long>::max();
 const std::size_t readPiece = 64 * 1024;
 const char continueLine[] = "HTTP/1.1 100 Continue\r\n\r\n";
 // Buffers past this are freed once their request is answered rather than kept for the
-// connection's next one: memory follows the requests in hand, not the connections open.
-const std::size_t keptBufferBytes = 256 * 1024;
+// connection's next one: a verification's (two photos) is kept, as the next one needs as much.
+const std::size_t keptBufferBytes = 1024 * 1024;
 
 long long nowMs()
 {
@@ -37,14 +37,18 @@ public:
     // Room for at least `wanted` more bytes at the end; fill it, then commit what was filled.
     char *room(std::size_t wanted)
     {
-        if (m_capacity - m_size < wanted) {
-            const std::size_t capacity = std::max(m_size + wanted, 2 * m_capacity);
-            std::unique_ptr<char[]> bytes(new char[capacity]);
-            std::copy_n(m_bytes.get(), m_size, bytes.get());
-            m_bytes = std::move(bytes);
-            m_capacity = capacity;
-        }
+        if (m_capacity - m_size < wanted)
+            reserve(std::max(m_size + wanted, 2 * m_capacity));
         return m_bytes.get() + m_size;
+    }
+    void reserve(std::size_t capacity)
+    {
+        if (capacity <= m_capacity)
+            return;
+        std::unique_ptr<char[]> bytes(new char[capacity]);
+        std::copy_n(m_bytes.get(), m_size, bytes.get());
+        m_bytes = std::move(bytes);
+        m_capacity = capacity;
     }
     void commit(std::size_t count) { m_size += count; }
     void consume(std::size_t count)
@@ -218,6 +222,8 @@ bool HttpConnections::receive(Connection &connection)
         const auto status = framing.measure(input.data(), input.size());
         if (!hadHeaders && framing.headersComplete()) {
             setDeadline(connection, m_limits.bodyMs);
+            // Room for the whole body at once, not grown (and copied) piece by piece.
+            input.reserve(framing.declaredSize() + readPiece);
             if (status == RequestFraming::Status::Incomplete && framing.expectsContinue()) {
                 // Tiny, into an empty socket buffer: it goes out whole or the peer is gone.
                 connection.socket.write(continueLine, qint64(sizeof continueLine - 1));

@@ -311,49 +311,57 @@ bool loadScenario(Servers &servers, const Options &options, bool verify)
     return clean;
 }
 
-bool recordScenario(const Target &target)
+// The rows of the record list `query` asks for, counted in the reply's bytes.
+std::size_t listedRows(const Target &target, const std::string &query, std::size_t *bytes)
 {
-    // One day of a busy desk, written through the service's own verification path (one
-    // verification was made at the start).
-    const QByteArray small = noisePhoto(20 * 1024);
-    const std::string fill = ("&name=" + QUrl::toPercentEncoding("张三") + "&id=123456789012345677"
-        + "&zp2=" + QUrl::toPercentEncoding(QString::fromLatin1(small.toBase64())) + "&token="
-        + target.token + "&machine=" + machine)
-                                 .toStdString();
-    LoadPlan plan;
-    plan.clients = 16;
-    plan.seconds = 0;
-    plan.requests = recordRows - (target.service == nullptr ? 0 : 1);
-    const LoadResult filled = measure(target, plan,
-        [&fill](httplib::Client &http, std::string *failure) {
-            return accepted(http.Put("/checkwithhandle", fill, form), failure);
-        });
-    const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
-    const QDateTime now = QDateTime::currentDateTime();
-    const std::string query = ("&token=" + target.token + "&start="
-        + QUrl::toPercentEncoding(now.addDays(-1).toString(format)) + "&end="
-        + QUrl::toPercentEncoding(now.addSecs(60).toString(format)) + "&machine=" + machine)
-                                  .toStdString();
-    const LoadRequest list = [&query](httplib::Client &http, std::string *failure) {
-        return accepted(http.Put("/clientrecord", query, form), failure);
-    };
     httplib::Client http("127.0.0.1", target.port);
+    http.set_read_timeout(60);
     const auto reply = http.Put("/clientrecord", query, form);
     std::size_t rows = 0;
     for (std::size_t at = 0; reply && (at = reply->body.find("PersonId", at)) != std::string::npos;
          ++at)
         ++rows;
-    std::printf("%s record list: %zu rows, reply %zu bytes\n", target.name, rows,
-        reply ? reply->body.size() : 0);
+    *bytes = reply ? reply->body.size() : 0;
+    return rows;
+}
+
+bool recordScenario(const Target &target)
+{
+    const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+    const QDateTime now = QDateTime::currentDateTime();
+    const std::string query = ("&token=" + target.token + "&start="
+        + QUrl::toPercentEncoding(now.addDays(-1).toString(format)) + "&end="
+        + QUrl::toPercentEncoding(now.addDays(1).toString(format)) + "&machine=" + machine)
+                                  .toStdString();
+    // One day of a busy desk, written through the service's own verification path.
+    const QByteArray small = noisePhoto(20 * 1024);
+    const std::string fill = ("&name=" + QUrl::toPercentEncoding("张三") + "&id=123456789012345677"
+        + "&zp2=" + QUrl::toPercentEncoding(QString::fromLatin1(small.toBase64())) + "&token="
+        + target.token + "&machine=" + machine)
+                                 .toStdString();
+    std::size_t bytes = 0;
+    LoadPlan plan;
+    plan.clients = 16;
+    plan.seconds = 0;
+    plan.requests = recordRows - int(listedRows(target, query, &bytes));
+    const LoadResult filled = measure(target, plan,
+        [&fill](httplib::Client &http, std::string *failure) {
+            return accepted(http.Put("/checkwithhandle", fill, form), failure);
+        });
+    const std::size_t rows = listedRows(target, query, &bytes);
+    std::printf("%s record list: %zu rows, reply %zu bytes\n", target.name, rows, bytes);
     std::fflush(stdout);
-    bool clean = filled.failed == 0 && rows >= std::size_t(recordRows);
+    const LoadRequest list = [&query](httplib::Client &http, std::string *failure) {
+        return accepted(http.Put("/clientrecord", query, form), failure);
+    };
+    bool clean = filled.failed == 0 && rows == std::size_t(recordRows);
     for (const int clients : { 1, 16 }) {
         LoadPlan measured;
         measured.clients = clients;
         measured.seconds = 0;
-        measured.requests = 40 * clients;
+        measured.requests = 8 * clients;
         const LoadResult result = measure(target, measured, list);
-        std::printf("%s record list, %zu rows, %2d connections: p50 %.1f ms, p90 %.1f ms, %.0f "
+        std::printf("%s record list, %zu rows, %2d connections: p50 %.1f ms, p90 %.1f ms, %.1f "
                     "per second\n",
             target.name, rows, clients, median(result.latenciesMs),
             percentile(result.latenciesMs, 0.9), result.perSecond());

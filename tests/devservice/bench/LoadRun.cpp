@@ -29,6 +29,7 @@ void client(int port, const LoadPlan &plan, const QElapsedTimer &clock, const Lo
     httplib::Client http("127.0.0.1", port);
     http.set_keep_alive(true);
     http.set_tcp_nodelay(true); // as QNetworkAccessManager does
+    http.set_read_timeout(60); // a slow build's record list takes seconds
     std::string failure;
     QVector<double> latencies;
     const qint64 deadlineNs = qint64(plan.seconds * 1e9);
