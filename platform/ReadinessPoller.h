@@ -3,18 +3,15 @@
 
 #include <QtGlobal>
 
-#include <vector>
-
-// Waits until sockets can be read or written, for one thread that serves many connections
-// without polling them. Edge-triggered: a socket is reported when data arrives or room to
-// write frees up, so its owner reads (or writes) until the socket would block. Any thread may
-// wake the waiting one.
+// Hands sockets that can be read or written to the threads that wait here, one socket to one
+// thread: once reported, a socket is that thread's alone until it arms it again, so a pool of
+// threads serves many connections without polling them and without handing them to each other.
 class ReadinessPoller
 {
 public:
     struct Event
     {
-        void *token = nullptr; // as given to add(); null for a wake()
+        void *token = nullptr; // as given to add(); null once stopAll() was called
         bool readable = false; // data, the peer's end or an error: read to find out which
         bool writable = false;
     };
@@ -25,15 +22,18 @@ public:
     ReadinessPoller &operator=(const ReadinessPoller &) = delete;
 
     bool isValid() const;
+    // Watches `socket` for reading, reported with `token`.
     bool add(qintptr socket, void *token);
-    void remove(qintptr socket);
-    // Waits at most `timeoutMs` (-1: without limit) and fills `events`; empty after a timeout.
-    void wait(int timeoutMs, std::vector<Event> *events);
-    void wake();
+    // Watches it again after an event: for reading, or for room to write.
+    bool rearm(qintptr socket, void *token, bool forWriting);
+    // Waits for the next event, without limit.
+    Event wait();
+    // Every waiting thread, and every later wait(), gets a null token.
+    void stopAll();
 
 private:
     int m_poll = -1;
-    int m_wakeup = -1;
+    int m_stop = -1;
 };
 
 #endif // VESKAR_READINESSPOLLER_H

@@ -33,6 +33,9 @@ public:
     qint64 write(const char *data, qint64 size);
     // Sends the end of the stream and keeps reading possible.
     void endWriting();
+    // Ends both directions; the owner's next read finds the end. Any thread may call it while
+    // the socket is open.
+    void shutDown();
 
 private:
     qintptr m_descriptor;

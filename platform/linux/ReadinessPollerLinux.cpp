@@ -9,69 +9,69 @@
 
 namespace {
 
-const int maxEventsPerWait = 256;
+bool control(int poll, int operation, qintptr socket, void *token, std::uint32_t events)
+{
+    epoll_event event {};
+    // One-shot: reported to one thread, then silent until armed again.
+    event.events = events | EPOLLRDHUP | EPOLLONESHOT;
+    event.data.ptr = token;
+    return ::epoll_ctl(poll, operation, int(socket), &event) == 0;
+}
 
 } // namespace
 
 ReadinessPoller::ReadinessPoller()
     : m_poll(::epoll_create1(EPOLL_CLOEXEC))
-    , m_wakeup(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    , m_stop(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
-    if (m_poll < 0 || m_wakeup < 0)
+    if (m_poll < 0 || m_stop < 0)
         return;
+    // Level-triggered and never read: once set, it wakes every waiting thread in turn.
     epoll_event event {};
-    event.events = EPOLLIN | EPOLLET;
+    event.events = EPOLLIN;
     event.data.ptr = nullptr;
-    ::epoll_ctl(m_poll, EPOLL_CTL_ADD, m_wakeup, &event);
+    ::epoll_ctl(m_poll, EPOLL_CTL_ADD, m_stop, &event);
 }
 
 ReadinessPoller::~ReadinessPoller()
 {
-    if (m_wakeup >= 0)
-        ::close(m_wakeup);
+    if (m_stop >= 0)
+        ::close(m_stop);
     if (m_poll >= 0)
         ::close(m_poll);
 }
 
 bool ReadinessPoller::isValid() const
 {
-    return m_poll >= 0 && m_wakeup >= 0;
+    return m_poll >= 0 && m_stop >= 0;
 }
 
 bool ReadinessPoller::add(qintptr socket, void *token)
 {
-    epoll_event event {};
-    event.events = EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET;
-    event.data.ptr = token;
-    return ::epoll_ctl(m_poll, EPOLL_CTL_ADD, int(socket), &event) == 0;
+    return control(m_poll, EPOLL_CTL_ADD, socket, token, EPOLLIN);
 }
 
-void ReadinessPoller::remove(qintptr socket)
+bool ReadinessPoller::rearm(qintptr socket, void *token, bool forWriting)
 {
-    ::epoll_ctl(m_poll, EPOLL_CTL_DEL, int(socket), nullptr);
+    return control(m_poll, EPOLL_CTL_MOD, socket, token, forWriting ? EPOLLOUT : EPOLLIN);
 }
 
-void ReadinessPoller::wait(int timeoutMs, std::vector<Event> *events)
+ReadinessPoller::Event ReadinessPoller::wait()
 {
-    events->clear();
-    epoll_event ready[maxEventsPerWait];
-    const int count = ::epoll_wait(m_poll, ready, maxEventsPerWait, timeoutMs);
-    for (int i = 0; i < count; ++i) {
-        Event event;
-        event.token = ready[i].data.ptr;
-        if (!event.token) {
-            // Reset the counter so that the next wake() is an edge again.
-            std::uint64_t value = 0;
-            while (::read(m_wakeup, &value, sizeof value) < 0 && errno == EINTR) { }
-        }
-        event.readable = ready[i].events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR);
-        event.writable = ready[i].events & (EPOLLOUT | EPOLLHUP | EPOLLERR);
-        events->push_back(event);
+    epoll_event ready {};
+    while (::epoll_wait(m_poll, &ready, 1, -1) != 1) {
+        if (errno != EINTR)
+            return {};
     }
+    Event event;
+    event.token = ready.data.ptr;
+    event.readable = ready.events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR);
+    event.writable = ready.events & (EPOLLOUT | EPOLLHUP | EPOLLERR);
+    return event;
 }
 
-void ReadinessPoller::wake()
+void ReadinessPoller::stopAll()
 {
     const std::uint64_t one = 1;
-    while (::write(m_wakeup, &one, sizeof one) < 0 && errno == EINTR) { }
+    while (::write(m_stop, &one, sizeof one) < 0 && errno == EINTR) { }
 }

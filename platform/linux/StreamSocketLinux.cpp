@@ -97,3 +97,8 @@ void StreamSocket::endWriting()
 {
     ::shutdown(int(m_descriptor), SHUT_WR);
 }
+
+void StreamSocket::shutDown()
+{
+    ::shutdown(int(m_descriptor), SHUT_RDWR);
+}

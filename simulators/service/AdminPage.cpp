@@ -30,9 +30,8 @@ QList<QStringList> recordRows(const QList<DevDatabase::Record> &records)
 {
     QList<QStringList> rows;
     for (const auto &record : records)
-        rows.append({ record.created.toString("yyyy-MM-dd hh:mm:ss"), record.accountName,
-            record.path, record.personId, QString::number(record.actualCost),
-            QString::number(record.balance),
+        rows.append({ record.created, record.accountName, record.path, record.personId,
+            QString::number(record.actualCost), QString::number(record.balance),
             record.passed ? QStringLiteral("通过") : QStringLiteral("未通过") });
     return rows;
 }
@@ -44,8 +43,8 @@ QList<QStringList> customerRows(const QList<DevDatabase::Customer> &customers)
         const QString state = customer.used ? QStringLiteral("已认证")
             : customer.delivered            ? QStringLiteral("已送达客户端")
                                             : QStringLiteral("等待客户端");
-        rows.append({ customer.queued.toString("yyyy-MM-dd hh:mm:ss"), customer.accountName,
-            customer.name, customer.idNumber, state });
+        rows.append(
+            { customer.queued, customer.accountName, customer.name, customer.idNumber, state });
     }
     return rows;
 }

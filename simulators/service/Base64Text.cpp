@@ -26,13 +26,33 @@ std::array<signed char, 256> makeTable()
 std::optional<QByteArray> Base64Text::decode(const QByteArray &text)
 {
     static const std::array<signed char, 256> table = makeTable();
+    const auto digit = [](char c) { return table[static_cast<unsigned char>(c)]; };
     QByteArray out(text.size() / 4 * 3 + 3, Qt::Uninitialized);
     char *next = out.data();
     quint32 group = 0;
     int digits = 0; // of the group being read
     int pads = 0;
-    for (const char c : text) {
-        const signed char value = table[static_cast<unsigned char>(c)];
+    const char *at = text.constData();
+    const char *const end = at + text.size();
+    while (at < end) {
+        // Whole groups of four digits, the bulk of any photo, without looking at each alone.
+        while (digits == 0 && pads == 0 && end - at >= 4) {
+            const int a = digit(at[0]);
+            const int b = digit(at[1]);
+            const int c = digit(at[2]);
+            const int d = digit(at[3]);
+            if ((a | b | c | d) < 0)
+                break;
+            const quint32 whole
+                = quint32(a) << 18 | quint32(b) << 12 | quint32(c) << 6 | quint32(d);
+            *next++ = char(whole >> 16);
+            *next++ = char(whole >> 8);
+            *next++ = char(whole);
+            at += 4;
+        }
+        if (at == end)
+            break;
+        const signed char value = digit(*at++);
         if (value >= 0 && pads == 0) {
             group = group << 6 | quint32(value);
             if (++digits == 4) {

@@ -8,7 +8,6 @@
 #include "simulators/service/ServiceContext.h"
 #include "simulators/service/SessionCheck.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
 
@@ -24,6 +23,14 @@ enum CheckFlag { PointsFlag = 1, CustomerFlag = 2 };
 QString jsonText(const QJsonDocument &document)
 {
     return QString::fromUtf8(document.toJson(QJsonDocument::Compact));
+}
+
+// A record time as the service keeps it, checked without a look at the time zone.
+bool isRecordTime(const QString &text)
+{
+    return text.size() == recordTimeFormat.size() && text[10] == ' '
+        && QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")).isValid()
+        && QTime::fromString(text.mid(11), QStringLiteral("hh:mm:ss")).isValid();
 }
 
 } // namespace
@@ -121,19 +128,14 @@ void ClientEndpoints::clientRecord(HttpExchange &exchange)
     const auto account = SessionCheck::account(m_context.database, exchange, *fields);
     if (!account)
         return;
-    const QDateTime start = QDateTime::fromString(fields->value("start"), recordTimeFormat);
-    const QDateTime end = QDateTime::fromString(fields->value("end"), recordTimeFormat);
-    if (!start.isValid() || !end.isValid()) {
+    const QString start = fields->value("start");
+    const QString end = fields->value("end");
+    if (!isRecordTime(start) || !isRecordTime(end)) {
         exchange.reply(
             Envelope::badRequest(exchange.path(), QStringLiteral("时间应为 yyyy-MM-dd hh:mm:ss")),
             400);
         return;
     }
-    QJsonArray list;
-    for (const auto &record : m_context.database.records(account->id, start, end)) {
-        list.append(QJsonObject { { "Create", record.created.toString("yyyy-MM-ddThh:mm:ss") },
-            { "PersonId", record.personId }, { "ActualCost", record.actualCost },
-            { "Balance", record.balance } });
-    }
-    exchange.reply(Envelope::success(exchange.path(), jsonText(QJsonDocument(list))));
+    exchange.reply(
+        Envelope::success(exchange.path(), m_context.database.recordList(account->id, start, end)));
 }

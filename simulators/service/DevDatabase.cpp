@@ -7,6 +7,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <sqlite3.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -80,7 +82,7 @@ DevDatabase::Customer customerFrom(const QSqlQuery &query)
     customer.idNumber = query.value(2).toString();
     customer.photo = query.value(3).toByteArray();
     customer.checksum = query.value(4).toString();
-    customer.queued = QDateTime::fromString(query.value(5).toString(), timeFormat);
+    customer.queued = query.value(5).toString();
     customer.delivered = query.value(6).toBool();
     customer.used = query.value(7).toBool();
     return customer;
@@ -94,7 +96,7 @@ DevDatabase::Record recordFrom(const QSqlQuery &query)
 {
     DevDatabase::Record record;
     record.accountName = query.value(0).toString();
-    record.created = QDateTime::fromString(query.value(1).toString(), timeFormat);
+    record.created = query.value(1).toString();
     record.personId = query.value(2).toString();
     record.actualCost = query.value(3).toInt();
     record.balance = query.value(4).toInt();
@@ -146,7 +148,7 @@ public:
     explicit WriteTransaction(DevDatabase &database)
         : m_database(database)
     {
-        if (!m_database.m_writeMutex.try_lock_for(std::chrono::milliseconds(lockWaitMs)))
+        if (!m_database.m_writeMutex.try_lock_for(std::chrono::milliseconds(queueWaitMs)))
             throw Failure("another write of this service held the database too long");
         try {
             m_database.run(QStringLiteral("BEGIN IMMEDIATE"));
@@ -235,6 +237,11 @@ DevDatabase::Statement DevDatabase::run(const QString &sql, const QVariantList &
 
 bool DevDatabase::open(const QString &path, const NewAccount &seed, QString *error)
 {
+    // SQLite counts every allocation under one lock of the whole process unless told not to:
+    // with a connection per worker, workers reading long record lists queued on it. Only
+    // possible before SQLite's first use; later it refuses, and nothing changes.
+    static const int uncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    Q_UNUSED(uncounted)
     m_path = path;
     try {
         run(QStringLiteral("PRAGMA journal_mode = WAL"));
@@ -447,13 +454,17 @@ void DevDatabase::addActiveSession(
 
 std::optional<DevDatabase::Session> DevDatabase::session(const QByteArray &tokenDigest)
 {
-    auto query = run(QStringLiteral("SELECT account_id, machine, active FROM sessions"
-                                    " WHERE token_digest = ?"),
-        { tokenDigest });
+    static const QString select = "SELECT a." + accountColumns.split(", ").join(", a.")
+        + ", s.account_id, s.machine, s.active FROM sessions s"
+          " LEFT JOIN accounts a ON a.id = s.account_id WHERE s.token_digest = ?";
+    auto query = run(select, { tokenDigest });
     if (!query->next())
         return std::nullopt;
-    return Session { query->value(0).toInt(), query->value(1).toString(),
-        query->value(2).toBool() };
+    Session session { query->value(5).toInt(), query->value(6).toString(), query->value(7).toBool(),
+        std::nullopt };
+    if (!query->isNull(0))
+        session.account = accountFrom(query.query());
+    return session;
 }
 
 QString DevDatabase::qrText(int accountId)
@@ -572,17 +583,18 @@ DevDatabase::Charge DevDatabase::charge(int accountId, const QString &personId,
     return charge;
 }
 
-QList<DevDatabase::Record> DevDatabase::records(
-    int accountId, const QDateTime &from, const QDateTime &to)
+QString DevDatabase::recordList(int accountId, const QString &from, const QString &to)
 {
-    auto query = run(recordSelect
-            + "WHERE r.account_id = ? AND r.created BETWEEN ? AND ?"
-              " ORDER BY r.created, r.id",
-        { accountId, from.toString(timeFormat), to.toString(timeFormat) });
-    QList<Record> list;
-    while (query->next())
-        list.append(recordFrom(query.query()));
-    return list;
+    // A day at a busy desk is thousands of rows: SQLite writes the JSON itself, which is many
+    // times faster than a value per column through QtSql. The subquery's order is the order
+    // the aggregate sees (an aggregate over an ordered subquery is not flattened).
+    auto query = run(
+        QStringLiteral("SELECT json_group_array(json_object('ActualCost', actual_cost,"
+                       " 'Balance', balance, 'Create', replace(created, ' ', 'T'),"
+                       " 'PersonId', person_id)) FROM (SELECT * FROM records"
+                       " WHERE account_id = ? AND created BETWEEN ? AND ? ORDER BY created, id)"),
+        { accountId, from, to });
+    return query->next() ? query->value(0).toString() : QStringLiteral("[]");
 }
 
 QList<DevDatabase::Record> DevDatabase::latestRecords(int limit)

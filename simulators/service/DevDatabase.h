@@ -18,8 +18,10 @@
 // connection may only be used by the thread that opened it, so every thread gets its own
 // connection, on which each statement is prepared once and then run with bound values. Reads
 // run side by side (write-ahead log); one mutex keeps writes in order, each write one
-// transaction. A statement that fails (another process holding the write lock past the wait,
-// a full disk) throws Failure: the write it belonged to is rolled back whole.
+// transaction. Times are kept as local-time text, compared and shown as they are: converting
+// them costs a look at the system's time zone each. A statement that fails (another process holding
+// the write lock past the wait, a full disk) throws Failure: the write it belonged to is rolled
+// back whole.
 class DevDatabase
 {
 public:
@@ -28,9 +30,11 @@ public:
     public:
         using std::runtime_error::runtime_error;
     };
-    // How long a write waits for this service's other writers, and then again for the file's
-    // lock when another process holds it.
-    static const int lockWaitMs = 1000;
+    // How long a write waits for the file's write lock while another process holds it.
+    static constexpr int lockWaitMs = 2000;
+    // How long a write waits behind this service's other writers: each takes milliseconds,
+    // but a commit may end in a checkpoint that waits for a busy disk.
+    static constexpr int queueWaitMs = 10000;
 
     struct Account
     {
@@ -45,6 +49,7 @@ public:
         int accountId = 0;
         QString machine;
         bool active = false;
+        std::optional<Account> account; // none when the account is gone
     };
     enum class Activation { Activated, UnknownToken, WrongCode, TooManyWrongCodes, Expired };
     // Wrong SMS codes a pending token survives; the last of them removes it.
@@ -56,14 +61,14 @@ public:
         QString idNumber;
         QByteArray photo;
         QString checksum;
-        QDateTime queued;
+        QString queued; // "yyyy-MM-dd hh:mm:ss", local time
         bool delivered = false;
         bool used = false;
     };
     struct Record
     {
         QString accountName;
-        QDateTime created;
+        QString created; // "yyyy-MM-dd hh:mm:ss", local time
         QString personId;
         int actualCost = 0;
         int balance = 0;
@@ -119,6 +124,7 @@ public:
     Activation activateSession(
         const QByteArray &tokenDigest, const QByteArray &codeDigest, const QString &machine);
     void addActiveSession(const QByteArray &tokenDigest, int accountId, const QString &machine);
+    // The session and its account, read together.
     std::optional<Session> session(const QByteArray &tokenDigest);
 
     QString qrText(int accountId);
@@ -135,7 +141,10 @@ public:
     // the delivered customer who carries it (whose checksum is then used up).
     Charge charge(int accountId, const QString &personId, const QString &checksum,
         const QString &path, bool passed);
-    QList<Record> records(int accountId, const QDateTime &from, const QDateTime &to);
+    // The account's records between two times, both inclusive, as "yyyy-MM-dd hh:mm:ss",
+    // oldest first, as the JSON text the client reads: an array of {"ActualCost", "Balance",
+    // "Create" ("yyyy-MM-ddThh:mm:ss"), "PersonId"}, members in that order.
+    QString recordList(int accountId, const QString &from, const QString &to);
     QList<Record> latestRecords(int limit);
 
 private:

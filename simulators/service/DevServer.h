@@ -21,13 +21,13 @@ struct Response;
 } // namespace httplib
 
 // The HTTP side: routes, the gate of /dev/, bounded bodies, error envelopes for whatever no
-// route answers, one log line per request; connections on a thread of their own and requests
-// answered by a few workers (HttpConnections).
+// route answers, one log line per request; connections served by a few workers
+// (HttpConnections), requests parsed and routed by httplib (HttpRouter).
 class DevServer
 {
 public:
-    // Workers answer whole requests only, so one per processor keeps them all busy; a few
-    // more leave room for an answer held back on purpose (the stall switch).
+    // A worker is busy only while it answers a whole request, so one per processor keeps them
+    // all at work; at least 4, so that one slow answer leaves others served.
     static int workers();
 
     explicit DevServer(ServiceContext &context);

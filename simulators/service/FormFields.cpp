@@ -2,7 +2,7 @@
 
 #include <QTextCodec>
 
-#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -17,21 +17,46 @@ int hexValue(char c)
     return -1;
 }
 
-std::optional<QByteArray> percentDecoded(const QByteArray &text)
+// Whether any of the eight bytes of `word` is '%' or '+' (the classic test for a zero byte,
+// applied to the word XORed with each of the two).
+bool hasEscape(quint64 word)
 {
-    QByteArray out(text.size(), Qt::Uninitialized);
+    const quint64 ones = 0x0101010101010101ull;
+    const quint64 highs = 0x8080808080808080ull;
+    const quint64 percent = word ^ (ones * '%');
+    const quint64 plus = word ^ (ones * '+');
+    return (((percent - ones) & ~percent) | ((plus - ones) & ~plus)) & highs;
+}
+
+// The bytes of [from, to) with %XX and "+" decoded, or nothing for a malformed %.
+std::optional<QByteArray> percentDecoded(const char *from, const char *to)
+{
+    QByteArray out(int(to - from), Qt::Uninitialized);
     char *next = out.data();
-    for (int i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            *next++ = text[i] == '+' ? ' ' : text[i];
+    const char *at = from;
+    while (at < to) {
+        // Runs without escapes, eight bytes at a time: most of a Base64 photo.
+        quint64 word;
+        if (to - at >= 8 && (std::memcpy(&word, at, 8), !hasEscape(word))) {
+            std::memcpy(next, &word, 8);
+            next += 8;
+            at += 8;
             continue;
         }
-        const int high = i + 1 < text.size() ? hexValue(text[i + 1]) : -1;
-        const int low = i + 2 < text.size() ? hexValue(text[i + 2]) : -1;
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        *next++ = char(high * 16 + low);
-        i += 2;
+        const char c = *at;
+        if (c == '+') {
+            *next++ = ' ';
+        } else if (c != '%') {
+            *next++ = c;
+        } else {
+            const int high = to - at > 1 ? hexValue(at[1]) : -1;
+            const int low = to - at > 2 ? hexValue(at[2]) : -1;
+            if (high < 0 || low < 0)
+                return std::nullopt;
+            *next++ = char(high * 16 + low);
+            at += 2;
+        }
+        ++at;
     }
     out.truncate(int(next - out.data()));
     return out;
@@ -39,8 +64,18 @@ std::optional<QByteArray> percentDecoded(const QByteArray &text)
 
 bool isAscii(const QByteArray &bytes)
 {
-    return std::all_of(
-        bytes.cbegin(), bytes.cend(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    // Eight bytes at a time: photos are long.
+    const char *at = bytes.constData();
+    const char *const end = at + bytes.size();
+    quint64 high = 0;
+    for (; end - at >= 8; at += 8) {
+        quint64 word;
+        std::memcpy(&word, at, sizeof word);
+        high |= word;
+    }
+    for (; at < end; ++at)
+        high |= quint64(static_cast<unsigned char>(*at));
+    return (high & 0x8080808080808080ull) == 0;
 }
 
 bool isUtf8(const QByteArray &bytes)
@@ -53,17 +88,28 @@ bool isUtf8(const QByteArray &bytes)
     return state.invalidChars == 0 && state.remainingChars == 0;
 }
 
+const char *find(const char *from, const char *to, char c)
+{
+    const void *found = std::memchr(from, c, size_t(to - from));
+    return found ? static_cast<const char *>(found) : to;
+}
+
 } // namespace
 
 std::optional<FormFields> FormFields::parse(const QByteArray &encoded, QString *error)
 {
+    // Walked in place: a body with two photos is half a megabyte, not worth copying per pair.
     FormFields fields;
-    for (const QByteArray &pair : encoded.split('&')) {
-        if (pair.isEmpty())
+    const char *const end = encoded.constData() + encoded.size();
+    for (const char *pair = encoded.constData(); pair < end;) {
+        const char *const pairEnd = find(pair, end, '&');
+        if (pairEnd == pair) {
+            ++pair;
             continue;
-        const int eq = pair.indexOf('=');
-        const auto name = percentDecoded(eq < 0 ? pair : pair.left(eq));
-        const auto value = percentDecoded(eq < 0 ? QByteArray() : pair.mid(eq + 1));
+        }
+        const char *const eq = find(pair, pairEnd, '=');
+        const auto name = percentDecoded(pair, eq);
+        const auto value = eq < pairEnd ? percentDecoded(eq + 1, pairEnd) : QByteArray();
         if (!name || !value) {
             *error = QStringLiteral("百分号编码不正确");
             return std::nullopt;
@@ -78,6 +124,7 @@ std::optional<FormFields> FormFields::parse(const QByteArray &encoded, QString *
             return std::nullopt;
         }
         fields.m_values.insert(key, *value);
+        pair = pairEnd + 1;
     }
     return fields;
 }

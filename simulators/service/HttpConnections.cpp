@@ -2,19 +2,19 @@
 
 #include "simulators/service/RequestFraming.h"
 
-#include <httplib.h>
-
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <memory>
 
 namespace {
 
 const long long never = std::numeric_limits<long long>::max();
 const std::size_t readPiece = 64 * 1024;
 const char continueLine[] = "HTTP/1.1 100 Continue\r\n\r\n";
-// A reply buffer past this is freed once sent rather than kept for the connection's next one.
-const std::size_t keptReplyBytes = 256 * 1024;
+// Buffers past this are freed once their request is answered rather than kept for the
+// connection's next one: a verification's (two photos) is kept, as the next one needs as much.
+const std::size_t keptBufferBytes = 1024 * 1024;
 
 long long nowMs()
 {
@@ -24,12 +24,55 @@ long long nowMs()
 
 } // namespace
 
+// Received bytes not yet answered. Grows without clearing what it adds, as a request's bytes
+// are read into it piece by piece.
+class HttpConnections::InputBuffer
+{
+public:
+    const char *data() const { return m_bytes.get(); }
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    std::size_t capacity() const { return m_capacity; }
+
+    // Room for at least `wanted` more bytes at the end; fill it, then commit what was filled.
+    char *room(std::size_t wanted)
+    {
+        if (m_capacity - m_size < wanted)
+            reserve(std::max(m_size + wanted, 2 * m_capacity));
+        return m_bytes.get() + m_size;
+    }
+    void reserve(std::size_t capacity)
+    {
+        if (capacity <= m_capacity)
+            return;
+        std::unique_ptr<char[]> bytes(new char[capacity]);
+        std::copy_n(m_bytes.get(), m_size, bytes.get());
+        m_bytes = std::move(bytes);
+        m_capacity = capacity;
+    }
+    void commit(std::size_t count) { m_size += count; }
+    void consume(std::size_t count)
+    {
+        std::copy(m_bytes.get() + count, m_bytes.get() + m_size, m_bytes.get());
+        m_size -= count;
+    }
+    void release()
+    {
+        m_bytes.reset();
+        m_size = m_capacity = 0;
+    }
+
+private:
+    std::unique_ptr<char[]> m_bytes;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+};
+
 struct HttpConnections::Connection
 {
     enum class State {
         Idle, // between requests
         Receiving, // part of a request in hand
-        Busy, // a worker answers the first busyLength bytes of `input`
         Sending, // the rest of a reply waits for room in the socket
         Lingering, // the last reply sent; waiting for the client's end
     };
@@ -40,37 +83,26 @@ struct HttpConnections::Connection
     {
     }
 
+    // Read by the watchman; the rest belongs to the worker that holds the connection.
+    std::atomic<long long> deadline { never };
     StreamSocket socket;
     StreamSocket::Address remote;
     StreamSocket::Address local;
     RequestFraming framing;
     State state = State::Idle;
-    long long deadline = never;
-    std::string input;
-    std::size_t busyLength = 0;
+    InputBuffer input;
     std::string output;
     std::size_t outputSent = 0;
     bool continueSent = false;
     bool peerEnded = false;
-    bool readPending = false; // data arrived while busy: read once the worker is done
     bool closeAfterReply = false;
-    bool closed = false;
-};
-
-struct HttpConnections::Completion
-{
-    Connection *connection = nullptr;
-    std::string reply;
-    std::size_t sent = 0;
-    bool closing = false;
-    bool failed = false;
 };
 
 HttpConnections::HttpConnections(int workers, std::size_t maxBodyBytes, Answer answer)
     : m_workerCount(workers)
     , m_maxBodyBytes(maxBodyBytes)
     , m_answer(std::move(answer))
-    , m_nextSweep(never)
+    , m_nextWatch(never)
 {
 }
 
@@ -81,177 +113,138 @@ HttpConnections::~HttpConnections()
 
 bool HttpConnections::start()
 {
-    if (!m_poller.isValid() || m_thread.joinable())
+    if (!m_poller.isValid() || !m_workers.empty())
         return false;
-    m_workers = std::make_unique<httplib::ThreadPool>(size_t(m_workerCount));
-    m_thread = std::thread([this] { loop(); });
+    for (int i = 0; i < m_workerCount; ++i)
+        m_workers.emplace_back([this] { work(); });
+    m_watchman = std::thread([this] { watch(); });
     return true;
 }
 
 void HttpConnections::stop()
 {
-    if (!m_thread.joinable())
+    if (m_workers.empty())
         return;
-    m_stopping = true;
-    m_poller.wake();
-    m_thread.join();
-    // Requests in hand finish; their completions are dropped with the connections.
-    m_workers->shutdown();
-    m_connections.clear();
-    m_closed.clear();
-    std::lock_guard<std::mutex> lock(m_handoverMutex);
-    for (const qintptr socket : m_incoming) {
-        const StreamSocket closing(socket);
+    {
+        std::lock_guard<std::mutex> lock(m_registryMutex);
+        m_stopping = true;
     }
-    m_incoming.clear();
-    m_completions.clear();
+    m_watchmanWake.notify_all();
+    m_poller.stopAll();
+    for (auto &worker : m_workers)
+        worker.join();
+    m_workers.clear();
+    m_watchman.join();
+    for (Connection *connection : m_registry)
+        delete connection;
+    m_registry.clear();
 }
 
 void HttpConnections::adopt(qintptr socket)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_handoverMutex);
-        m_incoming.push_back(socket);
+    auto *connection = new Connection(socket, m_maxBodyBytes);
+    if (!connection->socket.makeNonBlocking()) {
+        delete connection;
+        return;
     }
-    m_poller.wake();
-}
-
-void HttpConnections::loop()
-{
-    std::vector<ReadinessPoller::Event> events;
-    while (!m_stopping) {
-        m_poller.wait(msUntilSweep(), &events);
-        for (const auto &event : events) {
-            if (!event.token) {
-                adoptWaiting();
-                takeCompletions();
-                continue;
-            }
-            auto &connection = *static_cast<Connection *>(event.token);
-            if (!connection.closed)
-                handle(connection, event.readable, event.writable);
+    connection->remote = connection->socket.peer();
+    connection->local = connection->socket.local();
+    setDeadline(*connection, m_limits.idleMs);
+    {
+        std::lock_guard<std::mutex> lock(m_registryMutex);
+        if (m_stopping) {
+            delete connection;
+            return;
         }
-        sweep();
-        m_closed.clear();
+        m_registry.insert(connection);
     }
+    // From here on the connection belongs to the worker it is reported to.
+    if (!m_poller.add(socket, connection))
+        forget(connection);
 }
 
-void HttpConnections::adoptWaiting()
+void HttpConnections::work()
 {
-    std::vector<qintptr> incoming;
-    {
-        std::lock_guard<std::mutex> lock(m_handoverMutex);
-        incoming.swap(m_incoming);
-    }
-    for (const qintptr socket : incoming) {
-        auto connection = std::make_unique<Connection>(socket, m_maxBodyBytes);
-        if (!connection->socket.makeNonBlocking() || !m_poller.add(socket, connection.get()))
-            continue; // closed with it
-        connection->remote = connection->socket.peer();
-        connection->local = connection->socket.local();
-        setDeadline(*connection, m_limits.idleMs);
-        Connection *key = connection.get();
-        m_connections.emplace(key, std::move(connection));
-        // Bytes that came with the connection are reported as an event of their own.
+    for (;;) {
+        const ReadinessPoller::Event event = m_poller.wait();
+        if (!event.token)
+            return;
+        auto *connection = static_cast<Connection *>(event.token);
+        if (!serve(*connection, event.readable, event.writable) || !rearm(*connection))
+            forget(connection);
     }
 }
 
-void HttpConnections::takeCompletions()
-{
-    std::vector<Completion> completions;
-    {
-        std::lock_guard<std::mutex> lock(m_handoverMutex);
-        completions.swap(m_completions);
-    }
-    for (auto &completion : completions)
-        finish(*completion.connection, completion);
-}
-
-void HttpConnections::handle(Connection &connection, bool readable, bool writable)
+bool HttpConnections::serve(Connection &connection, bool readable, bool writable)
 {
     switch (connection.state) {
     case Connection::State::Idle:
     case Connection::State::Receiving:
-        if (readable)
-            receive(connection);
-        return;
-    case Connection::State::Busy:
-        connection.readPending = connection.readPending || readable;
-        return;
+        return !readable || receive(connection);
     case Connection::State::Sending:
-        if (writable)
-            send(connection);
-        return;
+        if (!writable)
+            return true;
+        if (!send(connection))
+            return false;
+        // Done: a request that came behind the reply may be in hand already.
+        return connection.state != Connection::State::Idle || receive(connection);
     case Connection::State::Lingering:
-        if (readable)
-            drain(connection);
-        return;
+        return !readable || drain(connection);
     }
+    return false;
 }
 
-void HttpConnections::receive(Connection &connection)
+bool HttpConnections::receive(Connection &connection)
 {
-    // Room for the largest request the framing lets through, and some of the next one.
+    // Room for the largest request the framing lets through, and a little of the next one.
     const std::size_t limit = 2 * (m_maxBodyBytes + RequestFraming::maxHeaderBytes);
-    std::string &input = connection.input;
+    InputBuffer &input = connection.input;
     for (;;) {
-        if (input.size() >= limit) {
-            connection.readPending = true;
-            break;
+        bool more = true;
+        while (more && input.size() < limit) {
+            const std::size_t piece = std::min(readPiece, limit - input.size());
+            const qint64 count = connection.socket.read(input.room(piece), qint64(piece));
+            if (count == StreamSocket::Failed)
+                return false;
+            connection.peerEnded = count == StreamSocket::Ended;
+            more = count > 0;
+            if (more)
+                input.commit(std::size_t(count));
         }
-        const std::size_t before = input.size();
-        input.resize(before + std::min(readPiece, limit - before));
-        const qint64 count = connection.socket.read(&input[before], qint64(input.size() - before));
-        input.resize(before + std::size_t(std::max<qint64>(count, 0)));
-        if (count == StreamSocket::WouldBlock)
-            break;
-        if (count == StreamSocket::Ended) {
-            connection.peerEnded = true;
-            break;
+        if (input.empty())
+            return !connection.peerEnded;
+        if (connection.state == Connection::State::Idle) {
+            connection.state = Connection::State::Receiving;
+            setDeadline(connection, m_limits.headersMs);
         }
-        if (count == StreamSocket::Failed) {
-            close(connection);
-            return;
+        RequestFraming &framing = connection.framing;
+        const bool hadHeaders = framing.headersComplete();
+        const auto status = framing.measure(input.data(), input.size());
+        if (!hadHeaders && framing.headersComplete()) {
+            setDeadline(connection, m_limits.bodyMs);
+            // Room for the whole body at once, not grown (and copied) piece by piece.
+            input.reserve(framing.declaredSize() + readPiece);
+            if (status == RequestFraming::Status::Incomplete && framing.expectsContinue()) {
+                // Tiny, into an empty socket buffer: it goes out whole or the peer is gone.
+                connection.socket.write(continueLine, qint64(sizeof continueLine - 1));
+                connection.continueSent = true;
+            }
         }
+        if (status == RequestFraming::Status::Incomplete)
+            return !connection.peerEnded && input.size() < limit;
+        const bool cut = status == RequestFraming::Status::Cut;
+        if (!answer(connection, framing.length(), cut || connection.peerEnded))
+            return false;
+        // The reply is out: read on, for a request that came right behind it.
+        if (connection.state != Connection::State::Idle)
+            return true;
     }
-    advance(connection);
 }
 
-void HttpConnections::advance(Connection &connection)
+bool HttpConnections::answer(Connection &connection, std::size_t length, bool closeAfter)
 {
-    if (connection.input.empty()) {
-        if (connection.peerEnded)
-            close(connection);
-        return;
-    }
-    if (connection.state == Connection::State::Idle) {
-        connection.state = Connection::State::Receiving;
-        setDeadline(connection, m_limits.headersMs);
-    }
-    RequestFraming &framing = connection.framing;
-    const bool hadHeaders = framing.headersComplete();
-    const auto status = framing.measure(connection.input.data(), connection.input.size());
-    if (!hadHeaders && framing.headersComplete()) {
-        setDeadline(connection, m_limits.bodyMs);
-        if (status == RequestFraming::Status::Incomplete && framing.expectsContinue()) {
-            // Tiny, into an empty socket buffer: it goes out whole or the connection is gone.
-            connection.socket.write(continueLine, qint64(sizeof continueLine - 1));
-            connection.continueSent = true;
-        }
-    }
-    if (status == RequestFraming::Status::Complete)
-        dispatch(connection, framing.length(), connection.peerEnded);
-    else if (status == RequestFraming::Status::Cut)
-        dispatch(connection, framing.length(), true);
-    else if (connection.peerEnded)
-        close(connection);
-}
-
-void HttpConnections::dispatch(Connection &connection, std::size_t length, bool closeAfter)
-{
-    connection.state = Connection::State::Busy;
-    connection.busyLength = length;
-    connection.closeAfterReply = closeAfter;
+    // No deadline runs while the service works: a client that waits is no slow client.
+    connection.deadline = never;
     Request request;
     request.data = connection.input.data();
     request.size = length;
@@ -259,163 +252,132 @@ void HttpConnections::dispatch(Connection &connection, std::size_t length, bool 
     request.continueSent = connection.continueSent;
     request.remote = &connection.remote;
     request.local = &connection.local;
-    Connection *owner = &connection;
-    m_workers->enqueue([this, owner, request] { answerOnWorker(owner, request); });
-}
-
-void HttpConnections::answerOnWorker(Connection *connection, const Request &request)
-{
-    // The connection thread leaves a busy connection alone, so its socket is this thread's
-    // until the completion is handed back; the reply usually goes out from here at once.
-    Completion completion;
-    completion.connection = connection;
-    completion.closing = m_answer(request, &completion.reply);
-    const std::string &reply = completion.reply;
-    while (completion.sent < reply.size()) {
-        const qint64 count = connection->socket.write(
-            reply.data() + completion.sent, qint64(reply.size() - completion.sent));
-        if (count <= 0) {
-            completion.failed = count == StreamSocket::Failed;
-            break;
-        }
-        completion.sent += std::size_t(count);
-    }
-    bool wasEmpty = false;
-    {
-        std::lock_guard<std::mutex> lock(m_handoverMutex);
-        wasEmpty = m_completions.empty();
-        m_completions.push_back(std::move(completion));
-    }
-    // One wakeup takes all completions queued meanwhile.
-    if (wasEmpty)
-        m_poller.wake();
-}
-
-void HttpConnections::finish(Connection &connection, Completion &completion)
-{
-    connection.input.erase(0, connection.busyLength);
-    connection.busyLength = 0;
+    connection.output.clear();
+    connection.outputSent = 0;
+    connection.closeAfterReply = m_answer(request, &connection.output) || closeAfter;
+    connection.input.consume(length);
+    if (connection.input.empty() && connection.input.capacity() > keptBufferBytes)
+        connection.input.release();
     connection.framing.reset();
     connection.continueSent = false;
-    connection.closeAfterReply = connection.closeAfterReply || completion.closing;
-    if (completion.failed) {
-        close(connection);
-        return;
-    }
-    if (completion.sent == completion.reply.size()) {
-        afterReply(connection);
-        return;
-    }
-    connection.output = std::move(completion.reply);
-    connection.outputSent = completion.sent;
     connection.state = Connection::State::Sending;
     setDeadline(connection, m_limits.replyMs);
-    send(connection);
+    return send(connection);
 }
 
-void HttpConnections::send(Connection &connection)
+bool HttpConnections::send(Connection &connection)
 {
     std::string &output = connection.output;
     while (connection.outputSent < output.size()) {
         const qint64 count = connection.socket.write(
             output.data() + connection.outputSent, qint64(output.size() - connection.outputSent));
         if (count == StreamSocket::WouldBlock)
-            return;
-        if (count < 0) {
-            close(connection);
-            return;
-        }
+            return true; // on when there is room again
+        if (count < 0)
+            return false;
         connection.outputSent += std::size_t(count);
     }
-    if (output.capacity() > keptReplyBytes)
+    if (output.capacity() > keptBufferBytes)
         std::string().swap(output);
     output.clear();
     connection.outputSent = 0;
-    afterReply(connection);
+    return afterReply(connection);
 }
 
-void HttpConnections::afterReply(Connection &connection)
+bool HttpConnections::afterReply(Connection &connection)
 {
-    if (connection.closeAfterReply) {
-        linger(connection);
-        return;
-    }
+    if (connection.closeAfterReply)
+        return linger(connection);
     connection.state = Connection::State::Idle;
     setDeadline(connection, m_limits.idleMs);
-    if (connection.readPending) {
-        connection.readPending = false;
-        receive(connection);
-    } else {
-        advance(connection);
-    }
+    return true;
 }
 
-void HttpConnections::linger(Connection &connection)
+bool HttpConnections::linger(Connection &connection)
 {
     // Closing with bytes unread would reset the connection, and the client could lose the
     // reply: end this side and read what still comes until the client ends too.
     connection.socket.endWriting();
     connection.state = Connection::State::Lingering;
-    connection.input.clear();
-    connection.input.shrink_to_fit();
+    connection.input.release();
     setDeadline(connection, m_limits.lingerMs);
-    drain(connection);
+    return drain(connection);
 }
 
-void HttpConnections::drain(Connection &connection)
+bool HttpConnections::drain(Connection &connection)
 {
     char scrap[16 * 1024];
     for (;;) {
         const qint64 count = connection.socket.read(scrap, sizeof scrap);
         if (count == StreamSocket::WouldBlock)
-            return;
-        if (count < 0) {
-            close(connection);
-            return;
-        }
+            return true;
+        if (count < 0)
+            return false;
     }
 }
 
-void HttpConnections::close(Connection &connection)
+bool HttpConnections::rearm(Connection &connection)
 {
-    connection.closed = true;
-    const auto found = m_connections.find(&connection);
-    if (found == m_connections.end())
-        return;
-    // Freed once the events in hand, which may name it, are through.
-    m_closed.push_back(std::move(found->second));
-    m_connections.erase(found);
+    const bool writing = connection.state == Connection::State::Sending;
+    return m_poller.rearm(connection.socket.descriptor(), &connection, writing);
+}
+
+void HttpConnections::forget(Connection *connection)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_registryMutex);
+        m_registry.erase(connection);
+    }
+    // Out of the registry first, so the watchman never touches a socket closed here.
+    delete connection;
 }
 
 void HttpConnections::setDeadline(Connection &connection, int fromNowMs)
 {
-    connection.deadline = nowMs() + fromNowMs;
-    m_nextSweep = std::min(m_nextSweep, connection.deadline);
-}
-
-int HttpConnections::msUntilSweep() const
-{
-    if (m_nextSweep == never)
-        return -1;
-    return int(std::clamp<long long>(m_nextSweep - nowMs(), 0, 60000));
-}
-
-void HttpConnections::sweep()
-{
-    const long long now = nowMs();
-    if (now < m_nextSweep)
-        return;
-    m_nextSweep = never;
-    std::vector<Connection *> lapsed;
-    for (const auto &entry : m_connections) {
-        Connection &connection = *entry.second;
-        if (connection.state == Connection::State::Busy)
-            continue;
-        if (connection.deadline <= now)
-            lapsed.push_back(&connection);
-        else
-            m_nextSweep = std::min(m_nextSweep, connection.deadline);
+    const long long deadline = nowMs() + fromNowMs;
+    connection.deadline = deadline;
+    // The watchman sleeps until the earliest deadline it knows: wake it for an earlier one.
+    if (lowerNextWatch(deadline)) {
+        // Taken and released, so the watchman either waits already or has yet to look.
+        {
+            std::lock_guard<std::mutex> lock(m_registryMutex);
+        }
+        m_watchmanWake.notify_one();
     }
-    for (Connection *connection : lapsed)
-        close(*connection);
+}
+
+bool HttpConnections::lowerNextWatch(long long deadline)
+{
+    long long planned = m_nextWatch;
+    while (deadline < planned) {
+        if (m_nextWatch.compare_exchange_weak(planned, deadline))
+            return true;
+    }
+    return false;
+}
+
+void HttpConnections::watch()
+{
+    std::unique_lock<std::mutex> lock(m_registryMutex);
+    while (!m_stopping) {
+        const long long planned = m_nextWatch;
+        if (planned == never)
+            m_watchmanWake.wait(lock);
+        else
+            m_watchmanWake.wait_for(lock, std::chrono::milliseconds(planned - nowMs()));
+        const long long now = nowMs();
+        if (m_nextWatch > now)
+            continue;
+        // The next watch is at the earliest deadline there is now, or at one set meanwhile.
+        m_nextWatch = never;
+        long long next = never;
+        for (Connection *connection : m_registry) {
+            const long long deadline = connection->deadline;
+            if (deadline <= now)
+                connection->socket.shutDown(); // its worker finds the end and lets it go
+            else
+                next = std::min(next, deadline);
+        }
+        lowerNextWatch(next);
+    }
 }

@@ -5,24 +5,22 @@
 #include "platform/StreamSocket.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
-#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
-namespace httplib {
-class ThreadPool;
-}
-
-// The service's connections, all on one thread that sleeps until a socket has something to
-// read or room to write, and a few workers that answer whole requests. A connection costs a
-// worker only while its request is answered, so clients that send slowly, or keep an idle
-// connection open, hold up no one; and an idle connection costs no wakeup until it lapses.
-// Every request has a deadline for its header block and one for its body; a reply the client
-// does not take within its deadline ends the connection.
+// The service's connections, served by a few workers that sleep until a socket has something
+// to read or room to write. The worker a socket is reported to owns its connection until it
+// arms the socket again: it reads, and once a whole request is in hand it answers it and writes
+// the reply, so a request costs one wakeup, as with a thread per connection. A connection
+// holds a worker only while its request is answered: clients that send slowly, or keep idle
+// connections open, hold up no one, and an idle connection costs no wakeup until it lapses.
+// Every request has a deadline for its header block and one for its body, and a reply one for
+// being taken; a watchman thread ends what overran.
 class HttpConnections
 {
 public:
@@ -58,44 +56,38 @@ public:
     void stop();
 
 private:
+    class InputBuffer;
     struct Connection;
-    struct Completion;
 
-    void loop();
-    void adoptWaiting();
-    void takeCompletions();
-    void handle(Connection &connection, bool readable, bool writable);
-    void receive(Connection &connection);
-    void advance(Connection &connection);
-    void dispatch(Connection &connection, std::size_t length, bool closeAfter);
-    void answerOnWorker(Connection *connection, const Request &request);
-    void finish(Connection &connection, Completion &completion);
-    void send(Connection &connection);
-    void afterReply(Connection &connection);
-    void linger(Connection &connection);
-    void drain(Connection &connection);
-    void close(Connection &connection);
+    void work();
+    // False when the connection is done with.
+    bool serve(Connection &connection, bool readable, bool writable);
+    bool receive(Connection &connection);
+    bool answer(Connection &connection, std::size_t length, bool closeAfter);
+    bool send(Connection &connection);
+    bool afterReply(Connection &connection);
+    bool linger(Connection &connection);
+    bool drain(Connection &connection);
+    bool rearm(Connection &connection);
+    void forget(Connection *connection);
     void setDeadline(Connection &connection, int fromNowMs);
-    int msUntilSweep() const;
-    void sweep();
+    bool lowerNextWatch(long long deadline);
+    void watch();
 
     const int m_workerCount;
     const std::size_t m_maxBodyBytes;
     const Answer m_answer;
     const Limits m_limits;
     ReadinessPoller m_poller;
-    std::unique_ptr<httplib::ThreadPool> m_workers;
-    std::thread m_thread;
-    std::atomic<bool> m_stopping { false };
+    std::vector<std::thread> m_workers;
+    std::thread m_watchman;
+    bool m_stopping = false; // under m_registryMutex
 
-    // Owned by the connection thread.
-    std::unordered_map<Connection *, std::unique_ptr<Connection>> m_connections;
-    std::vector<std::unique_ptr<Connection>> m_closed; // freed after the events in hand
-    long long m_nextSweep;
-
-    std::mutex m_handoverMutex;
-    std::vector<qintptr> m_incoming;
-    std::vector<Completion> m_completions;
+    // Every open connection, for the watchman and for stop().
+    std::mutex m_registryMutex;
+    std::condition_variable m_watchmanWake;
+    std::unordered_set<Connection *> m_registry;
+    std::atomic<long long> m_nextWatch;
 };
 
 #endif // VESKAR_HTTPCONNECTIONS_H

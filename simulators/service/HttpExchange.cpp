@@ -135,7 +135,9 @@ void HttpExchange::reply(const QJsonObject &object, int status)
 void HttpExchange::replyJson(const QByteArray &json, int status)
 {
     m_response.status = status;
-    m_response.set_content(json.toStdString(), "application/json; charset=utf-8");
+    // Straight from the document's bytes: a record list is a megabyte.
+    m_response.set_content(
+        json.constData(), size_t(json.size()), "application/json; charset=utf-8");
 }
 
 void HttpExchange::adminError(const QString &text, int status)

@@ -44,6 +44,13 @@ void RequestFraming::reset()
     *this = RequestFraming(m_maxBodyBytes);
 }
 
+std::size_t RequestFraming::declaredSize() const
+{
+    if (!headersComplete() || m_chunked || m_declaredLength > m_maxBodyBytes)
+        return 0;
+    return m_bodyStart + std::size_t(m_declaredLength);
+}
+
 RequestFraming::Status RequestFraming::cut(std::size_t length)
 {
     m_length = length;

@@ -29,6 +29,9 @@ public:
     Status measure(const char *data, std::size_t size);
     std::size_t length() const { return m_length; }
     bool headersComplete() const { return m_bodyStart > 0; }
+    // The whole request's size once its header block has declared it; 0 until then, and for
+    // chunked or oversized bodies.
+    std::size_t declaredSize() const;
     // The client waits for "100 Continue" before it sends the body.
     bool expectsContinue() const { return m_expectsContinue; }
 

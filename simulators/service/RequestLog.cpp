@@ -1,20 +1,51 @@
 #include "simulators/service/RequestLog.h"
 
 #include <QJsonObject>
-#include <QRegularExpression>
+
+namespace {
+
+const char *const secretNames[] = { "password=", "token=", "code=" };
+
+bool isSecret(const char *pair, int length)
+{
+    for (const char *name : secretNames) {
+        const int nameLength = int(qstrlen(name));
+        if (length >= nameLength && qstrncmp(pair, name, uint(nameLength)) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 QByteArray RequestLog::masked(const QByteArray &form)
 {
-    static const QRegularExpression secret("(^|&)(password|token|code)=[^&]*");
-    return QString::fromLatin1(form).replace(secret, "\\1\\2=***").toLatin1();
+    QByteArray out;
+    out.reserve(form.size());
+    int start = 0;
+    while (start <= form.size()) {
+        int end = form.indexOf('&', start);
+        if (end < 0)
+            end = form.size();
+        const char *pair = form.constData() + start;
+        if (start > 0)
+            out += '&';
+        if (isSecret(pair, end - start))
+            out.append(pair, form.indexOf('=', start) + 1 - start).append("***");
+        else
+            out.append(pair, end - start);
+        start = end + 1;
+    }
+    return out;
 }
 
 void RequestLog::add(const QString &method, const QString &path, const QByteArray &query,
     const QByteArray &bodyStart, int bodySize, int status)
 {
     // The caller cuts before masking: a cut inside a secret value still leaves its start masked.
+    // The time as a count: local time is worked out when the list is read, not per request.
     Entry entry { method, path, masked(query), masked(bodyStart), bodySize, status,
-        QDateTime::currentDateTime() };
+        QDateTime::currentMSecsSinceEpoch() };
     std::lock_guard<std::mutex> lock(m_mutex);
     m_entries.push_back(std::move(entry));
     if (m_entries.size() > size_t(maxEntries))
@@ -33,7 +64,7 @@ QJsonArray RequestLog::entries() const
         item["body"] = QString::fromLatin1(entry.body);
         item["bodySize"] = entry.bodySize;
         item["status"] = entry.status;
-        item["time"] = entry.time.toString(Qt::ISODateWithMs);
+        item["time"] = QDateTime::fromMSecsSinceEpoch(entry.time).toString(Qt::ISODateWithMs);
         list.append(item);
     }
     return list;

@@ -34,7 +34,7 @@ private:
         QByteArray body;
         int bodySize = 0;
         int status = 0;
-        QDateTime time;
+        qint64 time = 0; // milliseconds since the epoch
     };
 
     mutable std::mutex m_mutex;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -9,6 +10,8 @@
 #include <thread>
 
 namespace {
+
+const std::chrono::milliseconds gatherTime(5);
 
 class OutputQueue
 {
@@ -35,27 +38,30 @@ private:
     void writeForever()
     {
         for (;;) {
-            const QByteArray line = next();
-            // One write per line so lines of different threads never interleave.
-            std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+            const QByteArray lines = next();
+            // Whole lines in one write, so lines of different threads never interleave.
+            std::fwrite(lines.constData(), 1, size_t(lines.size()), stdout);
             std::fflush(stdout);
+            // Under load, lines come in thousands a second: gather them for a moment rather
+            // than wake for each. An idle service waits in next() without waking.
+            std::this_thread::sleep_for(gatherTime);
         }
     }
 
+    // The lines queued so far, and the count of lines dropped after them.
     QByteArray next()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_ready.wait(lock, [this] { return !m_lines.empty() || m_dropped > 0; });
-        // The count of dropped lines follows the lines queued before them.
-        if (m_lines.empty()) {
-            const QByteArray notice
-                = "(" + QByteArray::number(m_dropped) + " lines dropped: output not read)\n";
+        QByteArray lines;
+        for (const QByteArray &line : m_lines)
+            lines += line;
+        m_lines.clear();
+        if (m_dropped > 0) {
+            lines += "(" + QByteArray::number(m_dropped) + " lines dropped: output not read)\n";
             m_dropped = 0;
-            return notice;
         }
-        QByteArray line = std::move(m_lines.front());
-        m_lines.pop_front();
-        return line;
+        return lines;
     }
 
     std::mutex m_mutex;

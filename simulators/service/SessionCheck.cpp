@@ -21,7 +21,7 @@ std::optional<DevDatabase::Account> SessionCheck::account(
             QStringLiteral("此账号未在本机登录，请重新登录")));
         return std::nullopt;
     }
-    const auto account = database.account(session->accountId);
+    const auto &account = session->account;
     if (!account)
         exchange.reply(Envelope::refusal(
             exchange.path(), Envelope::NotLoggedIn, QStringLiteral("账号不存在，请重新登录")));

@@ -1,28 +1,22 @@
 #ifndef VESKAR_BARESERVER_H
 #define VESKAR_BARESERVER_H
 
-#include <memory>
 #include <string>
-#include <thread>
 
-namespace httplib {
-class Server;
-}
-
-// The yardstick: cpp-httplib with the development service's threads and socket settings,
-// answering one GET route with a fixed body and doing nothing else.
+// The floor: cpp-httplib doing only what any server of these requests must do, with what the
+// service gives its connections: the system's full listen backlog, no delayed ACKs, bodies up
+// to the service's bound, keep-alive without a count of requests, and a pool of 128 threads
+// (the library holds one per open connection, so it needs one per client). It answers the
+// client check with the service's reply and reads a verification's whole body before it
+// answers with a verdict of the service's shape. Runs in a process of its own, as the service
+// does, so that both are measured alike.
 class BareServer
 {
 public:
-    BareServer(const std::string &path, const std::string &body);
-    ~BareServer();
+    static const int threads = 128;
 
-    int port() const { return m_port; }
-
-private:
-    std::unique_ptr<httplib::Server> m_server;
-    std::thread m_thread;
-    int m_port = -1;
+    // Serves on a free loopback port until killed, after printing "listening on http://...".
+    static int serve(const std::string &checkReply, const std::string &verifyReply);
 };
 
 #endif // VESKAR_BARESERVER_H
