@@ -5,6 +5,7 @@
 #include "platform/HardwareCommands.h"
 
 #include <cstring>
+#include <future>
 #include <string_view>
 
 namespace {
@@ -41,11 +42,14 @@ void appendSalt(char *message)
 
 bool computeMachineCode(char *out)
 {
-    char uuid[identifierBufferSize];
-    if (!capture(uuid, systemUuidCommand()) || uuid[0] == '\0')
-        return false;
+    // The two commands take a while each (wmic, or WMI behind it, up to a second under Wine):
+    // they run side by side.
     char processor[identifierBufferSize];
-    if (!capture(processor, processorIdCommand()))
+    std::future<bool> processorTaken
+        = std::async(std::launch::async, capture, processor, processorIdCommand());
+    char uuid[identifierBufferSize];
+    const bool uuidTaken = capture(uuid, systemUuidCommand());
+    if (!processorTaken.get() || !uuidTaken || uuid[0] == '\0')
         return false;
 
     char message[messageBufferSize] = {};
