@@ -41,8 +41,8 @@ void QUploadDialog::upload(int type, const QString *fields)
     const UploadRequest request = UploadRequest::build(type, fields, netbarToken, machineCode);
     if (request.path.isEmpty())
         return;
-    serviceRequest::sendForm(
-        *networkManager, serviceRequest::FormMethod::Put, request.path, request.body);
+    serviceRequest::sendForm(*networkManager, serviceRequest::FormMethod::Put, request.path,
+        request.body, serviceRequest::Deadline::Verification);
 }
 
 void QUploadDialog::oneProcessFinished(QNetworkReply *reply)
