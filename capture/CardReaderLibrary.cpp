@@ -4,6 +4,7 @@
 #include "capture/CardRecord.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QSettings>
 
 namespace {
@@ -13,12 +14,23 @@ constexpr int readerPort = 1001;
 // QLibrary adds the system's prefix and suffix, so "sdtapi" finds libsdtapi.so here.
 const char libraryBaseName[] = "sdtapi";
 
+// Loading reads the file: a FIFO would block until someone writes to it, a folder never loads.
+// A name without a folder is looked up in the system's library path instead.
+QString notALibraryFile(const QString &path)
+{
+    if (!path.contains(QLatin1Char('/')) || QFileInfo(path).isFile())
+        return QString();
+    return path + QStringLiteral(": not a regular file");
+}
+
 } // namespace
 
 CardReaderLibrary::CardReaderLibrary(const QString &path)
 {
-    if (!load(path)) {
-        consoleLine("card reader library not loaded: ", library.errorString());
+    const QString refused = notALibraryFile(path);
+    if (!refused.isEmpty() || !load(path)) {
+        consoleLine("card reader library not loaded: ",
+            refused.isEmpty() ? library.errorString() : refused);
         return;
     }
     if (!resolveAll())

@@ -7,6 +7,7 @@
 #include "app/Settings.h"
 #include "app/ShownText.h"
 #include "capture/CardReaderLibrary.h"
+#include "capture/OnDemandReader.h"
 #include "capture/QGaLiveDialog.h"
 #include "capture/QLiveDialog.h"
 #include "dialogs/AppDownloadDlg.h"
@@ -582,16 +583,11 @@ void Veskar::keyPressEvent(QKeyEvent *event)
         return;
     lastF5Stamp = now;
     consoleLine("F5");
-    const CardReaderLibrary &reader = CardReaderLibrary::configured();
-    if (!reader.openPort())
-        return;
-    readCard();
-    reader.closePort();
-}
-
-void Veskar::readCard()
-{
-    CardRecord record;
-    if (CardReaderLibrary::configured().readCard(cardTexts, &record))
-        record.passTo([this](const auto &...fields) { update_info(fields...); });
+    // The reader library may block in a call: it runs on the reader's thread, and the record
+    // comes back to update_info before the port is closed.
+    if (!onDemandReader) {
+        onDemandReader = std::make_unique<OnDemandReader>(CardReaderLibrary::configured());
+        connect(onDemandReader.get(), &OnDemandReader::UpdateUserInfo, this, &Veskar::update_info);
+    }
+    onDemandReader->requestRead();
 }

@@ -1,7 +1,6 @@
 #ifndef VESKAR_VESKAR_H
 #define VESKAR_VESKAR_H
 
-#include "capture/CardRecord.h"
 #include "verify/UploadFields.h"
 
 #include <QImage>
@@ -13,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class OnDemandReader;
 class QGaLiveDialog;
 class QLabel;
 class QLiveDialog;
@@ -78,7 +78,6 @@ private:
     // returns false to give up before the flow starts.
     void runVerification(int type, const std::function<bool()> &fill);
     int verifyIdentity(int type, QString *fields);
-    void readCard();
     // The steps of verifyIdentity: the photos of each type up to the upload (false when the
     // live capture failed), the upload, and what the verdict leads to.
     bool obtainPhotos(int type, QString *fields);
@@ -122,7 +121,7 @@ private:
     bool loginAgainRequested = false;
     int lastF5Stamp = 0; // second of the last accepted F5
     char machineCode[260] = {};
-    CardTextBuffers cardTexts; // filled only by the F5 read
+    std::unique_ptr<OnDemandReader> onDemandReader; // made at the first F5 read
 };
 
 #endif // VESKAR_VESKAR_H

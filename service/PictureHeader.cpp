@@ -54,8 +54,11 @@ PictureHeader PictureHeader::walkPng(const QByteArray &bytes)
         if (at == signature.size()) {
             if (type != "IHDR" || length != 13)
                 return {};
-            header.size = QSize(int(bigEndian(bytes, at + 8, 4) & maxLength),
-                int(bigEndian(bytes, at + 12, 4) & maxLength));
+            const qint64 width = bigEndian(bytes, at + 8, 4);
+            const qint64 height = bigEndian(bytes, at + 12, 4);
+            if (width > maxLength || height > maxLength)
+                return {};
+            header.size = QSize(int(width), int(height));
         }
         if (type == "IEND") {
             header.format = QByteArrayLiteral("png");

@@ -20,8 +20,13 @@ bool isAbsent(const QJsonValue &value)
 QString ReplyEnvelope::takeText(QNetworkReply *reply, const char *label)
 {
     // An aborted reply (too large, or timed out) is closed, and a body over the cap is no reply
-    // of the service: either reads as empty.
-    const bool usable = reply->isOpen() && reply->bytesAvailable() <= serviceRequest::maxReplyBytes;
+    // of the service: either reads as empty, as does one whose abort is still on its way.
+    using serviceRequest::ReplyEnd;
+    const ReplyEnd end = serviceRequest::replyEnd(*reply);
+    const bool cut
+        = end == ReplyEnd::Deadline || end == ReplyEnd::TooLarge || end == ReplyEnd::HeaderTooLarge;
+    const bool usable
+        = !cut && reply->isOpen() && reply->bytesAvailable() <= serviceRequest::maxReplyBytes;
     const QString text = QString::fromUtf8(usable ? reply->readAll() : QByteArray());
     reply->deleteLater();
     if (label)

@@ -7,13 +7,18 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTextCodec>
+#include <QTimer>
 #include <QUrl>
 
 namespace serviceRequest {
 
 namespace {
 
+const char endProperty[] = "veskarReplyEnd";
+
 int currentTransferTimeoutMs = defaultTransferTimeoutMs;
+int exchangeDeadlineMs = defaultExchangeDeadlineMs;
+int verificationDeadlineMs = defaultVerificationDeadlineMs;
 
 QNetworkRequest boundedRequest(const QUrl &url)
 {
@@ -22,21 +27,47 @@ QNetworkRequest boundedRequest(const QUrl &url)
     return request;
 }
 
-// Aborts the reply once its body, declared or received, passes the cap. The read buffer keeps
-// the network side from reading far ahead meanwhile; Qt stops short of filling it, so it is
-// twice the cap. The abort is queued: Qt's reply must not be aborted inside its own signals.
-QNetworkReply *capped(QNetworkReply *reply)
+// The abort is queued: Qt's reply must not be aborted inside its own signals. The first reason
+// given is the one told.
+void abortFor(QNetworkReply *reply, ReplyEnd reason)
+{
+    if (!reply->property(endProperty).isValid())
+        reply->setProperty(endProperty, int(reason));
+    QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+}
+
+qint64 headerBytes(const QNetworkReply &reply)
+{
+    qint64 bytes = reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray().size()
+        + 16; // "HTTP/1.1 200 " and the line end
+    for (const QNetworkReply::RawHeaderPair &field : reply.rawHeaderPairs())
+        bytes += field.first.size() + field.second.size() + 4; // ": " and the line end
+    return bytes;
+}
+
+// Aborts the reply once its header block passes its cap, its body, declared or received,
+// passes its own, or its deadline comes. The read buffer keeps the network side from reading
+// far ahead meanwhile; Qt stops short of filling it, so it is twice the cap.
+QNetworkReply *bounded(QNetworkReply *reply, Deadline deadline)
 {
     reply->setReadBufferSize(2 * maxReplyBytes);
-    const auto abortWhenOver = [reply](qint64 bytes) {
-        if (bytes > maxReplyBytes)
-            QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
-    };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, abortWhenOver] {
-        abortWhenOver(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+    auto *timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, reply, [reply] {
+        if (reply->isRunning())
+            abortFor(reply, ReplyEnd::Deadline);
     });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply,
-        [reply, abortWhenOver] { abortWhenOver(reply->bytesAvailable()); });
+    timer->start(deadline == Deadline::Verification ? verificationDeadlineMs : exchangeDeadlineMs);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply] {
+        if (headerBytes(*reply) > maxHeaderBytes)
+            abortFor(reply, ReplyEnd::HeaderTooLarge);
+        else if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > maxReplyBytes)
+            abortFor(reply, ReplyEnd::TooLarge);
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply] {
+        if (reply->bytesAvailable() > maxReplyBytes)
+            abortFor(reply, ReplyEnd::TooLarge);
+    });
     return reply;
 }
 
@@ -56,23 +87,53 @@ void setTransferTimeout(int milliseconds)
     currentTransferTimeoutMs = milliseconds;
 }
 
+void setDeadlines(int exchangeMs, int verificationMs)
+{
+    exchangeDeadlineMs = exchangeMs;
+    verificationDeadlineMs = verificationMs;
+}
+
 QNetworkReply *get(QNetworkAccessManager &manager, const QByteArray &path, const QByteArray &query)
 {
     const QByteArray address = serverBaseUrl + path + query;
     const QString text = QTextCodec::codecForName("gbk")->toUnicode(address);
-    return capped(manager.get(boundedRequest(QUrl(text, QUrl::TolerantMode))));
+    return bounded(manager.get(boundedRequest(QUrl(text, QUrl::TolerantMode))), Deadline::Exchange);
 }
 
 QNetworkReply *sendForm(QNetworkAccessManager &manager, FormMethod method, const QByteArray &path,
-    const QByteArray &body)
+    const QByteArray &body, Deadline deadline)
 {
     const QNetworkRequest request = formRequest(path);
-    return capped(
-        method == FormMethod::Post ? manager.post(request, body) : manager.put(request, body));
+    return bounded(
+        method == FormMethod::Post ? manager.post(request, body) : manager.put(request, body),
+        deadline);
+}
+
+ReplyEnd replyEnd(const QNetworkReply &reply)
+{
+    const QVariant given = reply.property(endProperty);
+    if (given.isValid())
+        return ReplyEnd(given.toInt());
+    switch (reply.error()) {
+    case QNetworkReply::OperationCanceledError:
+        return ReplyEnd::Silence; // the transfer timeout, Qt's own abort
+    case QNetworkReply::RemoteHostClosedError:
+        return ReplyEnd::Closed;
+    case QNetworkReply::UnknownNetworkError:
+        return ReplyEnd::Reset; // what Qt makes of a connection reset by the peer
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+        return ReplyEnd::Refused;
+    default:
+        break;
+    }
+    // A status line arrived: the service answered, with an HTTP error perhaps.
+    const bool answered = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    return answered ? ReplyEnd::Answered : ReplyEnd::Failed;
 }
 
 QNetworkReply *sendFormOnce(QNetworkAccessManager &manager, FormMethod method,
-    const QByteArray &path, const QByteArray &body)
+    const QByteArray &path, const QByteArray &body, Deadline deadline)
 {
     QNetworkRequest request = formRequest(path);
     request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
@@ -81,7 +142,7 @@ QNetworkReply *sendFormOnce(QNetworkAccessManager &manager, FormMethod method,
     QNetworkReply *reply
         = method == FormMethod::Post ? manager.post(request, device) : manager.put(request, device);
     device->setParent(reply);
-    return capped(reply);
+    return bounded(reply, deadline);
 }
 
 QByteArray formValue(const QString &text)

@@ -9,18 +9,45 @@ class QNetworkReply;
 
 // The two ways the client sends a request to serverBaseUrl. The reply returns through the
 // manager's finished signal; the returned pointer is only for callers that want it.
-// Every request is bounded: a reply body over maxReplyBytes is aborted and then reads as empty,
-// and a transfer that stays silent for the transfer timeout ends as a failed one.
+// Every request is bounded: a reply body over maxReplyBytes or a header block over
+// maxHeaderBytes is aborted and then reads as empty; a transfer that stays silent for the
+// transfer timeout, or is not over by its deadline, ends as a failed one. replyEnd() tells why.
 namespace serviceRequest {
 
 enum class FormMethod { Post, Put };
 
+// How long the whole reply may take: an exchange is small; a verification carries up to 10 MB
+// of photos, given time for it on a slow line (about 500 kbit/s).
+enum class Deadline { Exchange, Verification };
+
 // Far above any real reply (two photos in Base64 are well under 1 MB).
 constexpr qint64 maxReplyBytes = 16 * 1024 * 1024;
+// The status line and header fields of a reply; the service sends a few hundred bytes.
+constexpr qint64 maxHeaderBytes = 64 * 1024;
 constexpr int defaultTransferTimeoutMs = 30000;
+constexpr int defaultExchangeDeadlineMs = 10000;
+constexpr int defaultVerificationDeadlineMs = 180000;
+
+// How a reply ended. After Deadline, Silence, Reset (the connection broke) and Closed (the peer
+// closed it before the reply was whole; a reset read at the wrong moment looks the same) the
+// request may have reached the service. Refused: it never got there; Failed: nothing can be
+// said.
+enum class ReplyEnd {
+    Answered,
+    Deadline,
+    Silence,
+    TooLarge,
+    HeaderTooLarge,
+    Reset,
+    Closed,
+    Refused,
+    Failed
+};
 
 // The silence, in milliseconds, after which a request is given up; tests shorten it.
 void setTransferTimeout(int milliseconds);
+// The whole-reply deadlines, in milliseconds; tests shorten them.
+void setDeadlines(int exchangeMs, int verificationMs);
 
 // GET serverBaseUrl + path + query. `query` starts with "?" and holds its values as they are:
 // the address is assembled as bytes, decoded as GBK and parsed tolerantly, no extra headers.
@@ -30,12 +57,15 @@ QNetworkReply *get(
 // POST or PUT of a form body (built with formValue) to serverBaseUrl + path, with the content
 // type "application/x-www-form-urlencoded".
 QNetworkReply *sendForm(QNetworkAccessManager &manager, FormMethod method, const QByteArray &path,
-    const QByteArray &body);
+    const QByteArray &body, Deadline deadline = Deadline::Exchange);
+
+// Why `reply`, once finished, ended.
+ReplyEnd replyEnd(const QNetworkReply &reply);
 
 // sendForm for a request that costs the customer a point: Qt may not send it a second time by
 // itself when the connection breaks (the reply then ends with ContentReSendError).
 QNetworkReply *sendFormOnce(QNetworkAccessManager &manager, FormMethod method,
-    const QByteArray &path, const QByteArray &body);
+    const QByteArray &path, const QByteArray &body, Deadline deadline = Deadline::Exchange);
 
 // A text value for a form body: its UTF-8 bytes, every byte except letters, digits and - . _ ~
 // written as %XX.

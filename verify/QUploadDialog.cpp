@@ -70,7 +70,8 @@ void QUploadDialog::upload(int type, const QString *fields)
     personId = fields[uploadField::IdNumber];
     startedAt = QDateTime::currentDateTime();
     inFlight = serviceRequest::sendFormOnce(
-        *networkManager, serviceRequest::FormMethod::Put, request.path, request.body);
+        *networkManager, serviceRequest::FormMethod::Put, request.path, request.body,
+        serviceRequest::Deadline::Verification);
 }
 
 void QUploadDialog::oneProcessFinished(QNetworkReply *reply)

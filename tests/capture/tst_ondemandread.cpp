@@ -151,10 +151,11 @@ void TestOnDemandRead::onePress()
         sendKey(window.get(), Qt::Key(key), true);
     else
         QTest::keyClick(window.get(), Qt::Key(key));
-    const QList<QByteArray> lines = out.lines();
-    QTEST(readLines(lines), "lines");
+    // The read runs on the reader's thread: its lines come once it is done.
+    QFETCH(QList<QByteArray>, lines);
+    QTRY_COMPARE(readLines(out.lines()), lines);
     // The first press is measured against the stored 0.
-    for (qint64 stamp : stamps(lines))
+    for (qint64 stamp : stamps(out.lines()))
         QVERIFY(stamp >= before);
 }
 
@@ -162,7 +163,7 @@ void TestOnDemandRead::pressesLessThanTwoSecondsApartAreIgnored()
 {
     StdoutCapture out;
     QTest::keyClick(window.get(), Qt::Key_F5);
-    QCOMPARE(readLines(out.lines()), fullRead);
+    QTRY_COMPARE(readLines(out.lines()), fullRead);
     const qint64 accepted = stamps(out.lines()).first();
 
     // Same second, then the next one: only the stamp line, with 0 and 1.
@@ -173,6 +174,7 @@ void TestOnDemandRead::pressesLessThanTwoSecondsApartAreIgnored()
     waitForSecond(accepted + 2);
     QTest::keyClick(window.get(), Qt::Key_F5);
 
+    QTRY_COMPARE(readLines(out.lines()).count("closeComm=1"), 2);
     const QList<QByteArray> lines = out.lines();
     const QList<qint64> values = stamps(lines);
     QCOMPARE(values.size(), 4);
@@ -192,7 +194,7 @@ void TestOnDemandRead::holdingF5ReadsOnce()
     sendKey(window.get(), Qt::Key_F5, false);
     for (int i = 0; i < 5; ++i)
         sendKey(window.get(), Qt::Key_F5, true);
-    QCOMPARE(readLines(out.lines()), fullRead);
+    QTRY_COMPARE(readLines(out.lines()), fullRead);
 }
 
 QTEST_MAIN(TestOnDemandRead)

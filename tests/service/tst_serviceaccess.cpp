@@ -2,6 +2,7 @@
 #include "service/Endpoints.h"
 #include "service/ReplyEnvelope.h"
 #include "service/ServiceRequest.h"
+#include "tests/support/FaultyHttpServer.h"
 #include "tests/support/StdoutCapture.h"
 #include "tests/support/TestHttpServer.h"
 
@@ -12,11 +13,15 @@
 #include <QJsonParseError>
 #include <QTcpServer>
 #include <QTest>
+#include <QTimer>
+
+#include <memory>
 
 using serviceRequest::FormMethod;
 
 Q_DECLARE_METATYPE(ReplyEnvelope::Flag)
 Q_DECLARE_METATYPE(FormMethod)
+Q_DECLARE_METATYPE(serviceRequest::ReplyEnd)
 
 // The request recipes and the common reply steps, against a real server on loopback.
 class TestServiceAccess : public QObject
@@ -37,6 +42,11 @@ private slots:
     void endlessReplyIsAborted();
     void silentServiceEndsAsAFailedTransfer_data();
     void silentServiceEndsAsAFailedTransfer();
+    void drippingReplyEndsAtItsDeadline_data();
+    void drippingReplyEndsAtItsDeadline();
+    void headerFloodIsAborted();
+    void endOfAReplyIsTold_data();
+    void endOfAReplyIsTold();
     void cleanup();
 
 private:
@@ -331,9 +341,127 @@ void TestServiceAccess::silentServiceEndsAsAFailedTransfer()
     QVERIFY(!envelope.ok);
 }
 
+void TestServiceAccess::drippingReplyEndsAtItsDeadline_data()
+{
+    QTest::addColumn<bool>("verification");
+    QTest::newRow("exchange") << false;
+    QTest::newRow("verification") << true;
+}
+
+// One byte of the body at a time, never silent for as long as the transfer timeout: only the
+// deadline of the whole reply ends it, the verification's the later one.
+void TestServiceAccess::drippingReplyEndsAtItsDeadline()
+{
+    QFETCH(bool, verification);
+    QTcpServer dripping;
+    QVERIFY(dripping.listen(QHostAddress::LocalHost, 0));
+    QTimer drip;
+    QList<QTcpSocket *> connections;
+    connect(&dripping, &QTcpServer::newConnection, this, [&] {
+        QTcpSocket *socket = dripping.nextPendingConnection();
+        socket->write("HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n");
+        connections.append(socket);
+    });
+    connect(&drip, &QTimer::timeout, this, [&] {
+        for (QTcpSocket *socket : qAsConst(connections))
+            socket->write(" ");
+    });
+    drip.start(50);
+    serverBaseUrl = "http://127.0.0.1:" + QByteArray::number(dripping.serverPort());
+    serviceRequest::setTransferTimeout(1000);
+    serviceRequest::setDeadlines(verification ? 60000 : 1500, verification ? 1500 : 60000);
+    QNetworkAccessManager manager;
+    if (verification)
+        serviceRequest::sendForm(manager, FormMethod::Put, endpoint::checkWithHandle, "&name=x",
+                                 serviceRequest::Deadline::Verification);
+    else
+        serviceRequest::sendForm(manager, FormMethod::Post, endpoint::authClientAuth, "&a=b");
+    serviceRequest::ReplyEnd end = serviceRequest::ReplyEnd::Answered;
+    QString text = "unread";
+    onlyReply(manager, [&](QNetworkReply *reply) {
+        end = serviceRequest::replyEnd(*reply);
+        text = ReplyEnvelope::takeText(reply, nullptr);
+    });
+    QCOMPARE(end, serviceRequest::ReplyEnd::Deadline);
+    QVERIFY(text.isEmpty());
+}
+
+// Thousands of header lines before the body: the reply is given up once they pass the bound.
+void TestServiceAccess::headerFloodIsAborted()
+{
+    QByteArray answer = "HTTP/1.1 200 OK\r\n";
+    for (int i = 0; answer.size() <= serviceRequest::maxHeaderBytes; ++i)
+        answer += "X-Padding-" + QByteArray::number(i) + ": " + QByteArray(24, 'v') + "\r\n";
+    const QByteArray body = R"({"path":"/checkclientqrcode","flag":1})";
+    answer += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    QTcpServer flooding;
+    QVERIFY(flooding.listen(QHostAddress::LocalHost, 0));
+    connect(&flooding, &QTcpServer::newConnection, this,
+            [&] { flooding.nextPendingConnection()->write(answer); });
+    serverBaseUrl = "http://127.0.0.1:" + QByteArray::number(flooding.serverPort());
+    QNetworkAccessManager manager;
+    serviceRequest::get(manager, endpoint::checkClientQrCode, "?token=t");
+    serviceRequest::ReplyEnd end = serviceRequest::ReplyEnd::Answered;
+    QString text = "unread";
+    onlyReply(manager, [&](QNetworkReply *reply) {
+        end = serviceRequest::replyEnd(*reply);
+        text = ReplyEnvelope::takeText(reply, nullptr);
+    });
+    QCOMPARE(end, serviceRequest::ReplyEnd::HeaderTooLarge);
+    QVERIFY(text.isEmpty());
+}
+
+void TestServiceAccess::endOfAReplyIsTold_data()
+{
+    QTest::addColumn<int>("fault"); // a FaultyHttpServer fault, -1 for an answer, -2 for nobody
+    QTest::addColumn<serviceRequest::ReplyEnd>("end");
+    using End = serviceRequest::ReplyEnd;
+    QTest::newRow("answered") << -1 << End::Answered;
+    QTest::newRow("nobody listening") << -2 << End::Refused;
+    QTest::newRow("closed at once") << int(FaultyHttpServer::Fault::CloseAtOnce) << End::Closed;
+    // Told as a close or as a reset, depending on when the reset is seen.
+    QTest::newRow("reset halfway") << int(FaultyHttpServer::Fault::ResetHalfway) << End::Reset;
+    QTest::newRow("never answered") << int(FaultyHttpServer::Fault::NeverAnswer) << End::Silence;
+}
+
+// What a caller needs to tell a lost answer (the request may have reached the service) from one
+// that never left.
+void TestServiceAccess::endOfAReplyIsTold()
+{
+    QFETCH(int, fault);
+    QFETCH(serviceRequest::ReplyEnd, end);
+    TestHttpServer answering;
+    answering.queueReply(endpoint::checkWithHandle, R"({"path":"/checkwithhandle","flag":0})");
+    std::unique_ptr<FaultyHttpServer> faulty;
+    if (fault >= 0) {
+        faulty = std::make_unique<FaultyHttpServer>(FaultyHttpServer::Fault(fault));
+        serverBaseUrl = faulty->baseUrl();
+    } else if (fault == -1) {
+        serverBaseUrl = answering.baseUrl();
+    } else {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+        serverBaseUrl = "http://127.0.0.1:" + QByteArray::number(closed.serverPort());
+    }
+    serviceRequest::setTransferTimeout(500);
+    QNetworkAccessManager manager;
+    serviceRequest::sendForm(manager, FormMethod::Put, endpoint::checkWithHandle, "&name=x",
+                             serviceRequest::Deadline::Verification);
+    serviceRequest::ReplyEnd told = serviceRequest::ReplyEnd::Failed;
+    onlyReply(manager, [&](QNetworkReply *reply) {
+        told = serviceRequest::replyEnd(*reply);
+        reply->deleteLater();
+    });
+    if (end == serviceRequest::ReplyEnd::Reset && told == serviceRequest::ReplyEnd::Closed)
+        told = end;
+    QCOMPARE(told, end);
+}
+
 void TestServiceAccess::cleanup()
 {
     serviceRequest::setTransferTimeout(serviceRequest::defaultTransferTimeoutMs);
+    serviceRequest::setDeadlines(serviceRequest::defaultExchangeDeadlineMs,
+                                 serviceRequest::defaultVerificationDeadlineMs);
 }
 
 QTEST_GUILESS_MAIN(TestServiceAccess)
