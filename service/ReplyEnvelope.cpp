@@ -17,16 +17,27 @@ bool isAbsent(const QJsonValue &value)
 
 } // namespace
 
-QString ReplyEnvelope::takeText(QNetworkReply *reply, const char *label)
+QByteArray ReplyEnvelope::takeBody(QNetworkReply *reply)
 {
     // An aborted reply (too large, or timed out) is closed, and a body over the cap is no reply
     // of the service: either reads as empty.
     const bool usable = reply->isOpen() && reply->bytesAvailable() <= serviceRequest::maxReplyBytes;
-    const QString text = QString::fromUtf8(usable ? reply->readAll() : QByteArray());
+    const QByteArray body = usable ? reply->readAll() : QByteArray();
     reply->deleteLater();
+    return body;
+}
+
+QString ReplyEnvelope::decode(const QByteArray &body, const char *label)
+{
+    const QString text = QString::fromUtf8(body);
     if (label)
         consoleLine(label, text);
     return text;
+}
+
+QString ReplyEnvelope::takeText(QNetworkReply *reply, const char *label)
+{
+    return decode(takeBody(reply), label);
 }
 
 ReplyEnvelope ReplyEnvelope::parse(const QString &text, Flag flagRule)
