@@ -11,6 +11,7 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QStandardItemModel>
@@ -95,13 +96,15 @@ void QRecordDialog::oneProcessFinished(QNetworkReply *reply)
 void QRecordDialog::showRecords(QStandardItemModel *model, qint64 total)
 {
     model->setParent(this);
-    // The view lets go of the previous model (its selection goes with it); without the delete
-    // every search would keep one more until the dialog closes. Deleted from the event loop, so
-    // its thousands of items do not add to the time the new list takes to show.
+    // The view lets go of the previous model; without the delete every search would keep one
+    // more until the dialog closes. Its selection goes here; the model itself, thousands of
+    // items, on the reader's thread.
     QAbstractItemModel *previous = ui->tableView_record->model();
+    QItemSelectionModel *previousSelection = ui->tableView_record->selectionModel();
     ui->tableView_record->setModel(model);
+    delete previousSelection;
     if (previous)
-        previous->deleteLater();
+        reader->dispose(previous);
     // A search that found nothing says so over the empty table.
     ui->label_norecord->setVisible(model->rowCount() == 0);
     ui->total->setText(QString::number(total));

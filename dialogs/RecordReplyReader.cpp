@@ -62,8 +62,16 @@ RecordReplyReader::RecordReplyReader(QObject *parent)
 RecordReplyReader::~RecordReplyReader()
 {
     closing = true;
-    thread.quit();
+    // Queued behind what was handed over, so every model given to dispose() is deleted.
+    QMetaObject::invokeMethod(&worker, [this] { thread.quit(); });
     thread.wait();
+}
+
+void RecordReplyReader::dispose(QObject *model)
+{
+    model->setParent(nullptr);
+    model->moveToThread(&thread);
+    QMetaObject::invokeMethod(&worker, [model] { delete model; });
 }
 
 void RecordReplyReader::read(const QByteArray &body)

@@ -20,12 +20,16 @@ class RecordReplyReader : public QObject
 
 public:
     explicit RecordReplyReader(QObject *parent);
-    // Replies not yet read are dropped; one being read is finished first.
+    // Replies not yet read are dropped, one being read is finished first, and models handed
+    // to dispose() are deleted.
     ~RecordReplyReader() override;
 
     // Takes a reply's body ("webContent=" and the body go to standard output from the reading
     // thread).
     void read(const QByteArray &body);
+    // Deletes a model that is no longer shown on the reading thread, after the replies handed
+    // over before it: a list of thousands of rows takes long to free.
+    void dispose(QObject *model);
     // Waits until every reply handed over so far has been read and its signals emitted.
     void finishPending();
 
