@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -253,14 +254,15 @@ void TestRecordDialog::noRecordGoesWithTheNextList()
 void TestRecordDialog::everyReplyGetsAFreshModelAndDropsTheOld()
 {
     searchAndWait(previousReply());
-    const QAbstractItemModel *first = table()->model();
+    const QPointer<QAbstractItemModel> first = table()->model();
     const int selections = table()->findChildren<QItemSelectionModel *>().size();
     searchAndWait(listReply({}));
+    const QPointer<QAbstractItemModel> second = table()->model();
     searchAndWait(previousReply());
-    QVERIFY(table()->model() != first);
-    // The models a search replaced go from the event loop.
-    QTRY_COMPARE(dialog->findChildren<QStandardItemModel *>().size(), 1);
-    QTRY_COMPARE(table()->findChildren<QItemSelectionModel *>().size(), selections);
+    // The models a search replaced are deleted on the reader's thread.
+    QTRY_VERIFY(first.isNull() && second.isNull());
+    QCOMPARE(dialog->findChildren<QStandardItemModel *>().size(), 1);
+    QCOMPARE(table()->findChildren<QItemSelectionModel *>().size(), selections);
 }
 
 void TestRecordDialog::columnsStandUnderTheirTitles_data()
