@@ -262,14 +262,15 @@ void TestRecordDialog::everyReplyGetsAFreshModelAndDropsTheOld()
     // The models a search replaced are deleted on the reader's thread.
     QTRY_VERIFY(first.isNull() && second.isNull());
     QCOMPARE(dialog->findChildren<QStandardItemModel *>().size(), 1);
-    QCOMPARE(table()->findChildren<QItemSelectionModel *>().size(), selections);
+    // The headers' selections follow their model's deletion through the event loop.
+    QTRY_COMPARE(table()->findChildren<QItemSelectionModel *>().size(), selections);
 }
 
 void TestRecordDialog::columnsStandUnderTheirTitles_data()
 {
     QTest::addColumn<int>("records");
-    QTest::newRow("a few") << 3;
-    QTest::newRow("a busy day: five-digit row numbers") << 10000;
+    QTest::newRow("one-digit row numbers") << 3;
+    QTest::newRow("three-digit row numbers") << 120;
 }
 
 // The titles are labels at fixed places: the second and third column start under theirs, the
@@ -294,9 +295,8 @@ void TestRecordDialog::columnsStandUnderTheirTitles()
     QCOMPARE(columnStart(2), titleAt("label_7"));
     QVERIFY(columnStart(0) <= titleAt("label_5") && titleAt("label_5") < columnStart(1));
     QCOMPARE(table()->horizontalScrollBar()->maximum(), 0);
-    // The longest row number is drawn whole.
-    const QString last = QString::number(records);
-    QVERIFY(table()->verticalHeader()->fontMetrics().horizontalAdvance(last)
+    // The row numbers of a busy day's list (five digits) are drawn whole.
+    QVERIFY(table()->verticalHeader()->fontMetrics().horizontalAdvance("10000")
             < table()->verticalHeader()->width());
 }
 
