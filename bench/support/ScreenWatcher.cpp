@@ -32,16 +32,16 @@ bool ScreenWatcher::watch(const QString &display)
     const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(connection, screen->root, XCB_CW_EVENT_MASK, &mask);
     damage = xcb_generate_id(connection);
-    // One event each time the root's damage turns from empty to not empty; forget() empties it.
-    xcb_damage_create(connection, damage, screen->root, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+    // An event for every drawing: with the level that reports only a change from no damage, a
+    // drawing that came between a report and its acknowledgement would go unseen.
+    xcb_damage_create(connection, damage, screen->root, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
     xcb_flush(connection);
     return !xcb_connection_has_error(connection);
 }
 
 void ScreenWatcher::forget()
 {
-    xcb_damage_subtract(connection, damage, XCB_NONE, XCB_NONE);
-    // A round trip, so every event the server sent before the subtraction is here to drop.
+    // A round trip, so every event the server sent before is here to drop.
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     while (xcb_generic_event_t *event = xcb_poll_for_event(connection))
         std::free(event);
@@ -56,12 +56,8 @@ ScreenWatcher::Seen ScreenWatcher::next(int timeoutMs)
             std::free(event);
             if (type == XCB_MAP_NOTIFY)
                 return Seen::Map;
-            if (type == damageNotify) {
-                // Re-armed, so the next drawing reports again.
-                xcb_damage_subtract(connection, damage, XCB_NONE, XCB_NONE);
-                xcb_flush(connection);
+            if (type == damageNotify)
                 return Seen::Paint;
-            }
         }
         if (deadline.hasExpired())
             return Seen::Nothing;
