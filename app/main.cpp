@@ -2,6 +2,7 @@
 #include "app/LogMessageHandler.h"
 #include "app/MachineCode.h"
 #include "app/OperatorMessage.h"
+#include "app/PicturePreload.h"
 #include "app/ProcessValues.h"
 #include "app/QCheckThread.h"
 #include "app/Settings.h"
@@ -66,6 +67,15 @@ bool runMainWindow(const char *machineCode)
     return window.wantsLoginAgain();
 }
 
+// The network manager's generic bearer engine wakes a thread every 10 seconds to poll the
+// network interfaces, which the client never asks about; an operator's own value is kept.
+void keepBearerQuiet()
+{
+    const char *exclusion = "QT_EXCLUDE_GENERIC_BEARER";
+    if (!qEnvironmentVariableIsSet(exclusion))
+        qputenv(exclusion, QByteArrayLiteral("1"));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -75,8 +85,10 @@ int main(int argc, char *argv[])
         return 0;
 
     useRasterWindowsOnly();
-    // The font configuration and the machine code's helper programs need no display: they run
-    // while the application object connects to it.
+    keepBearerQuiet();
+    // The main window's pictures, the font configuration and the machine code's helper programs
+    // need no display: they are read while the application object connects to it.
+    PicturePreload pictures(Veskar::pictures());
     std::future<void> fontConfiguration = std::async(std::launch::async, readFontConfiguration);
     char machineCode[260] = {};
     std::future<bool> machineCodeTaken
@@ -98,6 +110,7 @@ int main(int argc, char *argv[])
     if (loadSettings() < 0 && (!tokenKeyReady() || !logIn(machineCode)))
         return 0;
 
+    pictures.install();
     // "重新登录" closes the window; the login then runs as at a first start. The application
     // object and then the guard end last.
     while (runMainWindow(machineCode)) {

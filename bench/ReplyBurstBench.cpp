@@ -68,8 +68,11 @@ int main(int argc, char *argv[])
     Veskar window(machine, nullptr);
     window.show();
 
-    // The window's manager delivers every reply to the slot; time each call on its way.
-    auto *manager = window.findChild<QNetworkAccessManager *>();
+    // The window's manager, made after its first paint, delivers every reply to the slot; time
+    // each call on its way.
+    QNetworkAccessManager *manager = nullptr;
+    while (!(manager = window.findChild<QNetworkAccessManager *>()))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QObject::disconnect(manager, &QNetworkAccessManager::finished, &window, nullptr);
     QVector<double> slotTimes;
     QObject::connect(manager, &QNetworkAccessManager::finished, &window, [&](QNetworkReply *reply) {

@@ -42,7 +42,7 @@ Sample takeSample(int cycle, const QElapsedTimer &clock)
 {
     const ProcessProbe probe(QCoreApplication::applicationPid());
     return { cycle, clock.elapsed() / 1000.0, probe.residentKilobytes(), probe.openDescriptors(),
-        probe.threads() };
+        probe.threadCount() };
 }
 
 void print(const Sample &s)

@@ -1,7 +1,9 @@
-// Start-up to the shown main window, beside a bare Qt window built by the same build: each run
-// starts the program on a private Xvfb and stops the clock when its first window is mapped.
-// The client starts with a stored token and a development service, so its main window is the
-// first window it shows.
+// Start-up to the first paint of the main window, beside the bare window of the same build: each
+// start runs the program on a private Xvfb and stops the clock at the first drawing into its
+// window after the map (X DAMAGE), the moment the operator sees it. The client starts with a
+// stored token and a development service, so its main window is the first window it shows.
+// The two programs start in turn, so both see the same machine load; each round gives one
+// ratio, and the ratios' quartiles tell how far to trust the median.
 #include "bench/support/BenchDesk.h"
 #include "bench/support/Median.h"
 
@@ -14,19 +16,35 @@
 
 namespace {
 
-// Milliseconds from starting the program to its first mapped window; -1 when none shows.
-double timeToWindow(BenchDesk &desk, const QString &program,
-    const QProcessEnvironment &extra = QProcessEnvironment())
+struct Start
 {
-    desk.maps().forgetMaps();
+    double mapMs = -1;
+    double paintMs = -1;
+};
+
+// Milliseconds from starting the program to its first mapped window and to the first paint
+// after it; -1 for what did not happen within 30 s.
+Start timeStart(BenchDesk &desk, const QString &program)
+{
+    desk.screen().forget();
+    Start start;
     QElapsedTimer clock;
     clock.start();
-    auto process = desk.startClient(program, extra);
-    const bool mapped = desk.maps().waitForMap(30000);
-    const double elapsed = clock.nsecsElapsed() / 1e6;
+    auto process = desk.startClient(program);
+    if (desk.screen().waitForMap(30000)) {
+        start.mapMs = clock.nsecsElapsed() / 1e6;
+        if (desk.screen().waitForPaint(30000))
+            start.paintMs = clock.nsecsElapsed() / 1e6;
+    }
     process->kill();
     process->waitForFinished(5000);
-    return mapped ? elapsed : -1;
+    return start;
+}
+
+void print(const char *what, const QVector<double> &samples)
+{
+    const Spread s = spread(samples);
+    std::printf("%-34s median %6.1f ms (quartiles %.1f-%.1f)\n", what, s.median, s.low, s.high);
 }
 
 } // namespace
@@ -45,35 +63,32 @@ int main(int argc, char *argv[])
     if (!desk.start())
         return 1;
     const QString bare = QCoreApplication::applicationDirPath() + "/veskar-bench-barewindow";
-    // The client turns off the OpenGL integration it does not use; the bare window is also
-    // timed that way, to show what the client itself costs beyond it.
-    QProcessEnvironment withoutOpenGl;
-    withoutOpenGl.insert("QT_XCB_GL_INTEGRATION", "none");
-    QVector<double> bareTimes, rasterBareTimes, clientTimes;
-    // Alternating runs share whatever the machine does meanwhile; the first round warms caches.
+    QVector<double> bareMap, barePaint, clientMap, clientPaint, ratios;
+    // The first round warms caches and is not counted.
     for (int run = 0; run <= parser.value(runs).toInt(); ++run) {
-        const double bareMs = timeToWindow(desk, bare);
-        const double rasterBareMs = timeToWindow(desk, bare, withoutOpenGl);
-        const double clientMs = timeToWindow(desk, QString());
+        const Start bareStart = timeStart(desk, bare);
+        const Start clientStart = timeStart(desk, QString());
         desk.service().discardOutput(); // keeps the service's output pipe drained
-        if (bareMs < 0 || rasterBareMs < 0 || clientMs < 0) {
-            std::fprintf(stderr, "a program showed no window within 30 s\n");
+        if (bareStart.paintMs < 0 || clientStart.paintMs < 0) {
+            std::fprintf(stderr, "a program showed or painted no window within 30 s\n");
             return 1;
         }
-        if (run > 0) {
-            bareTimes << bareMs;
-            rasterBareTimes << rasterBareMs;
-            clientTimes << clientMs;
-        }
+        if (run == 0)
+            continue;
+        bareMap << bareStart.mapMs;
+        barePaint << bareStart.paintMs;
+        clientMap << clientStart.mapMs;
+        clientPaint << clientStart.paintMs;
+        ratios << clientStart.paintMs / bareStart.paintMs;
     }
-    const double bareMedian = median(bareTimes), clientMedian = median(clientTimes);
-    const double rasterBareMedian = median(rasterBareTimes);
-    const int starts = int(bareTimes.size());
-    std::printf("bare Qt window: median %.1f ms over %d starts\n", bareMedian, starts);
-    std::printf("bare Qt window without OpenGL integration: median %.1f ms\n", rasterBareMedian);
-    std::printf("client main window: median %.1f ms over %d starts\n", clientMedian, starts);
-    std::printf("ratio client/bare: %.2f (target under 1.5)\n", clientMedian / bareMedian);
-    std::printf(
-        "ratio client/bare without OpenGL integration: %.2f\n", clientMedian / rasterBareMedian);
+    std::printf("%d starts of each, in turn\n", int(ratios.size()));
+    print("bare window, mapped:", bareMap);
+    print("bare window, first paint:", barePaint);
+    print("client main window, mapped:", clientMap);
+    print("client main window, first paint:", clientPaint);
+    const Spread ratio = spread(ratios);
+    std::printf("ratio client/bare to the first paint: %.2f (quartiles %.2f-%.2f; target under "
+                "1.5)\n",
+        ratio.median, ratio.low, ratio.high);
     return 0;
 }

@@ -7,7 +7,8 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
-class RecordList;
+class QStandardItemModel;
+class RecordReplyReader;
 
 namespace Ui {
 class QRecordDialog;
@@ -28,10 +29,11 @@ public slots:
     void oneProcessFinished(QNetworkReply *reply);
 
 private:
-    void showRecords(const RecordList &list);
+    void showRecords(QStandardItemModel *model, qint64 total);
 
     std::unique_ptr<Ui::QRecordDialog> ui;
     QNetworkAccessManager *networkManager = nullptr;
+    RecordReplyReader *reader = nullptr; // reads the replies off the GUI thread
     char machine[260] = {};
 };
 

@@ -1,15 +1,13 @@
 #include "dialogs/RecordList.h"
 
+#include "dialogs/RecordListScanner.h"
 #include "service/ReplyEnvelope.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 
-namespace {
-
-// "2019-05-01T13:45:10.000" reads "2019-05-01 13:45:10"; no "T" gives nothing.
-std::optional<QString> shownTime(const QString &created)
+std::optional<QString> RecordList::shownTime(const QString &created)
 {
     const int t = created.indexOf(QLatin1Char('T'));
     if (t < 0)
@@ -17,9 +15,19 @@ std::optional<QString> shownTime(const QString &created)
     return created.left(t) + QLatin1Char(' ') + created.mid(t + 1, 8);
 }
 
-} // namespace
-
 std::optional<RecordList> RecordList::fromData(const QString &data)
+{
+    if (std::optional<std::optional<RecordList>> scanned = RecordListScanner::scan(data))
+        return *scanned;
+    return fromJsonDocument(data);
+}
+
+bool RecordList::operator==(const RecordList &other) const
+{
+    return rows == other.rows && total == other.total;
+}
+
+std::optional<RecordList> RecordList::fromJsonDocument(const QString &data)
 {
     const std::optional<QJsonDocument> document = ReplyEnvelope::parseDocument(data);
     if (!document)

@@ -16,6 +16,7 @@
 #include "dialogs/QRechargeDialog.h"
 #include "dialogs/QRecordDialog.h"
 #include "dialogs/QrPlaceholder.h"
+#include "mainwindow/AfterFirstPaint.h"
 #include "mainwindow/MessageArea.h"
 #include "mainwindow/ProgramFingerprint.h"
 #include "mainwindow/QrAccount.h"
@@ -91,11 +92,12 @@ Veskar::Veskar(const char *machineCode, QWidget *parent)
     std::strncpy(this->machineCode, machineCode, sizeof this->machineCode - 1);
     ui->label_client_title->setText(shownText::forDisplay(QString::fromUtf8(netbarTitle)));
 
-    networkManager = new QNetworkAccessManager(this);
-    connect(networkManager, &QNetworkAccessManager::finished, this, &Veskar::oneProcessFinished);
+    // The program file is hashed while the window is built and shown; the service is first
+    // asked once the window has been painted, since the network manager loads its plugins.
+    programHash = std::async(
+        std::launch::async, programFingerprint, QCoreApplication::applicationFilePath());
     showQrCodeWaiting();
-    requestQrCode(1);
-    sendStartupRequest();
+    AfterFirstPaint::run(*this, [this] { connectToService(); });
 
     liveDialog = std::make_unique<QLiveDialog>(nullptr);
     if (modelWzytj == 1)
@@ -109,8 +111,19 @@ Veskar::Veskar(const char *machineCode, QWidget *parent)
 
 Veskar::~Veskar() = default;
 
+QStringList Veskar::pictures()
+{
+    QStringList paths;
+    for (const char *name :
+        { "back", "top", "logo", "left", "saomakaihu", "appxiazai", "guanyukehuduan", "minimize",
+            "close_wnd", "erweimakuang", "renzhengkuang2", "shujukuang" })
+        paths << QStringLiteral(":/client_images/images/%1.png").arg(QLatin1String(name));
+    return paths;
+}
+
 void Veskar::change_qrcode()
 {
+    connectToService();
     requestQrCode(2);
 }
 
@@ -156,6 +169,7 @@ void Veskar::update_info(QString s1, QString s2, QString s3, QString s4, QString
 
 void Veskar::check_client()
 {
+    connectToService(); // a check before the first paint still comes after the first requests
     serviceRequest::get(*networkManager, endpoint::checkClientQrCode, tokenAndMachineQuery());
 }
 
@@ -198,11 +212,21 @@ void Veskar::about()
     dialog.exec();
 }
 
+void Veskar::connectToService()
+{
+    if (networkManager)
+        return;
+    networkManager = new QNetworkAccessManager(this);
+    connect(networkManager, &QNetworkAccessManager::finished, this, &Veskar::oneProcessFinished);
+    requestQrCode(1);
+    sendStartupRequest();
+}
+
 // The program file's fingerprint lets the service tell which build is running; a file that
 // cannot be read sends nothing.
 void Veskar::sendStartupRequest()
 {
-    const QByteArray hash = programFingerprint(QCoreApplication::applicationFilePath());
+    const QByteArray hash = programHash.get();
     if (hash.isEmpty())
         return;
     consoleLine("hash=", hash);

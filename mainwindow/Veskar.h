@@ -6,9 +6,11 @@
 #include <QImage>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -39,6 +41,9 @@ public:
     // The operator chose "重新登录": the stored token is gone and the window closed.
     bool wantsLoginAgain() const { return loginAgainRequested; }
 
+    // The pictures the form's style sheets name: all of them are needed for the first paint.
+    static QStringList pictures();
+
 public slots:
     void change_qrcode();
     void oneProcessFinished(QNetworkReply *reply);
@@ -61,6 +66,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // Once, before anything else is sent: the network access object, then the first two
+    // requests, in this order.
+    void connectToService();
     void sendStartupRequest();
     void requestQrCode(int type);
     QByteArray tokenAndMachineQuery() const;
@@ -100,6 +108,7 @@ private:
     QPoint dragCurrent;
     QPoint dragLast;
     QNetworkAccessManager *networkManager = nullptr;
+    std::future<QByteArray> programHash; // the program file's fingerprint, until it is sent
     // The identity record: five strings handed on as one block from currentName, so they lie in
     // one array; the names reach its elements.
     QString identityRecord[uploadField::Count];

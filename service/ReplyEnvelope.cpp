@@ -17,7 +17,7 @@ bool isAbsent(const QJsonValue &value)
 
 } // namespace
 
-QString ReplyEnvelope::takeText(QNetworkReply *reply, const char *label)
+QByteArray ReplyEnvelope::takeBody(QNetworkReply *reply)
 {
     // An aborted reply (too large, or timed out) is closed, and a body over the cap is no reply
     // of the service: either reads as empty, as does one whose abort is still on its way.
@@ -27,11 +27,22 @@ QString ReplyEnvelope::takeText(QNetworkReply *reply, const char *label)
         = end == ReplyEnd::Deadline || end == ReplyEnd::TooLarge || end == ReplyEnd::HeaderTooLarge;
     const bool usable
         = !cut && reply->isOpen() && reply->bytesAvailable() <= serviceRequest::maxReplyBytes;
-    const QString text = QString::fromUtf8(usable ? reply->readAll() : QByteArray());
+    const QByteArray body = usable ? reply->readAll() : QByteArray();
     reply->deleteLater();
+    return body;
+}
+
+QString ReplyEnvelope::decode(const QByteArray &body, const char *label)
+{
+    const QString text = QString::fromUtf8(body);
     if (label)
         consoleLine(label, text);
     return text;
+}
+
+QString ReplyEnvelope::takeText(QNetworkReply *reply, const char *label)
+{
+    return decode(takeBody(reply), label);
 }
 
 ReplyEnvelope ReplyEnvelope::parse(const QString &text, Flag flagRule)

@@ -23,10 +23,14 @@ public:
     int flag = 0; // "flag" as int; 0 when not required, missing or not a number
     bool ok = false; // every required step passed; else the reply is to be ignored
 
-    // Reads the whole body as UTF-8 and schedules the reply for deletion; the HTTP status and
-    // network error are not looked at (a failed transfer gives an empty body, and so does a
-    // body over serviceRequest::maxReplyBytes). With a label, writes the label and the text as
-    // one line on standard output.
+    // Reads the whole body and schedules the reply for deletion; the HTTP status and network
+    // error are not looked at (a failed transfer gives an empty body, and so does a body over
+    // serviceRequest::maxReplyBytes).
+    static QByteArray takeBody(QNetworkReply *reply);
+    // The body as UTF-8 text; with a label, writes the label and the text as one line on
+    // standard output.
+    static QString decode(const QByteArray &body, const char *label = nullptr);
+    // takeBody, then decode.
     static QString takeText(QNetworkReply *reply, const char *label = nullptr);
 
     // Parses a reply text: "json parse error" and the parser's text when it is not JSON,

@@ -16,9 +16,7 @@ bool BenchDesk::start()
 }
 
 std::unique_ptr<QProcess> BenchDesk::startClient(
-    const QString &program, const QProcessEnvironment &extra) const
+    const QString &program, const QStringList &arguments) const
 {
-    QProcessEnvironment env = display.environment(folder.environment());
-    env.insert(extra);
-    return folder.start(env, program);
+    return folder.start(display.environment(folder.environment()), program, arguments);
 }

@@ -2,7 +2,7 @@
 #define VESKAR_BENCH_BENCHDESK_H
 
 #include "bench/support/ClientRunFolder.h"
-#include "bench/support/MapWatcher.h"
+#include "bench/support/ScreenWatcher.h"
 #include "tests/support/DevService.h"
 #include "tests/support/XDisplay.h"
 
@@ -11,23 +11,24 @@
 #include <memory>
 
 // What a benchmark of the real client needs around it: a private Xvfb watched for mapped
-// windows, a development service and a run folder that starts straight into the main window.
+// windows and their paint, a development service and a run folder that starts straight into the
+// main window.
 class BenchDesk
 {
 public:
     // False, with the reason on standard error, when any of them does not start.
     bool start();
 
-    MapWatcher &maps() { return watcher; }
+    ScreenWatcher &screen() { return watcher; }
     DevService &service() { return devService; }
-    // Starts build/bin/veskar (or `program`) from the run folder on this desk's display, with
-    // `extra` added to its environment.
-    std::unique_ptr<QProcess> startClient(const QString &program = QString(),
-        const QProcessEnvironment &extra = QProcessEnvironment()) const;
+    // Starts build/bin/veskar (or `program` with `arguments`) from the run folder on this desk's
+    // display.
+    std::unique_ptr<QProcess> startClient(
+        const QString &program = QString(), const QStringList &arguments = {}) const;
 
 private:
     XDisplay display;
-    MapWatcher watcher;
+    ScreenWatcher watcher;
     DevService devService;
     ClientRunFolder folder;
 };

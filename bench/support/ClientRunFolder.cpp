@@ -31,15 +31,15 @@ QProcessEnvironment ClientRunFolder::environment() const
 }
 
 std::unique_ptr<QProcess> ClientRunFolder::start(
-    const QProcessEnvironment &env, const QString &program) const
+    const QProcessEnvironment &env, const QString &program, const QStringList &arguments) const
 {
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(env);
     process->setWorkingDirectory(dir.path());
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
-    process->start(
-        program.isEmpty() ? QCoreApplication::applicationDirPath() + "/veskar" : program, {});
+    process->start(program.isEmpty() ? QCoreApplication::applicationDirPath() + "/veskar" : program,
+        arguments);
     process->waitForStarted();
     return process;
 }

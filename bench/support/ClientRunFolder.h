@@ -24,9 +24,9 @@ public:
 
     // The client's environment: its private temporary and configuration folders.
     QProcessEnvironment environment() const;
-    // Starts build/bin/veskar (or `program`) here; its output is read by the caller or dropped.
-    std::unique_ptr<QProcess> start(
-        const QProcessEnvironment &env, const QString &program = QString()) const;
+    // Starts build/bin/veskar (or `program` with `arguments`) here; its output is dropped.
+    std::unique_ptr<QProcess> start(const QProcessEnvironment &env,
+        const QString &program = QString(), const QStringList &arguments = {}) const;
 
 private:
     bool write(const QString &name, const QByteArray &text) const;

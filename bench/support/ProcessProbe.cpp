@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QRegularExpression>
 
-#include <unistd.h>
+#include <ctime>
 
 namespace {
 
@@ -14,40 +14,64 @@ QByteArray readProcFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-int entries(const QString &path)
+QStringList entries(const QString &path)
 {
-    const QDir dir(path);
-    return dir.exists() ? int(dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size()) : -1;
+    return QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+}
+
+// The number after `label` in a status file; -1 when it is missing.
+qint64 statusValue(const QByteArray &status, const char *label)
+{
+    const QRegularExpression line(QStringLiteral("%1:\\s+(\\d+)").arg(QLatin1String(label)));
+    const auto match = line.match(QString::fromLatin1(status));
+    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
 }
 
 } // namespace
 
 qint64 ProcessProbe::cpuNanoseconds() const
 {
-    // utime and stime, fields 14 and 15 of stat, count the threads that have ended too; the
-    // name in parentheses before them may hold blanks.
-    const QByteArray stat = readProcFile(QStringLiteral("/proc/%1/stat").arg(pid));
-    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
+    // The process's CPU-time clock sums every thread's scheduler time, also of those that have
+    // ended; /proc's utime and stime only count whole clock ticks.
+    clockid_t clock;
+    timespec used {};
+    if (clock_getcpuclockid(pid_t(pid), &clock) != 0 || clock_gettime(clock, &used) != 0)
         return -1;
-    const qint64 ticks = fields[11].toLongLong() + fields[12].toLongLong();
-    return ticks * 1000000000 / sysconf(_SC_CLK_TCK);
+    return qint64(used.tv_sec) * 1000000000 + used.tv_nsec;
+}
+
+QMap<qint64, ProcessProbe::ThreadUse> ProcessProbe::threads() const
+{
+    QMap<qint64, ThreadUse> use;
+    const QString tasks = QStringLiteral("/proc/%1/task/").arg(pid);
+    for (const QString &tid : entries(tasks)) {
+        const QString task = tasks + tid;
+        const QByteArray status = readProcFile(task + QStringLiteral("/status"));
+        if (status.isEmpty())
+            continue; // ended meanwhile
+        ThreadUse thread;
+        thread.name = QString::fromUtf8(readProcFile(task + QStringLiteral("/comm")).trimmed());
+        thread.cpuNanoseconds
+            = readProcFile(task + QStringLiteral("/schedstat")).split(' ').value(0).toLongLong();
+        thread.wakeups = statusValue(status, "voluntary_ctxt_switches");
+        use.insert(tid.toLongLong(), thread);
+    }
+    return use;
 }
 
 qint64 ProcessProbe::residentKilobytes() const
 {
-    static const QRegularExpression line(QStringLiteral("VmRSS:\\s+(\\d+) kB"));
-    const auto match
-        = line.match(QString::fromLatin1(readProcFile(QStringLiteral("/proc/%1/status").arg(pid))));
-    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
+    return statusValue(readProcFile(QStringLiteral("/proc/%1/status").arg(pid)), "VmRSS");
 }
 
 int ProcessProbe::openDescriptors() const
 {
-    return entries(QStringLiteral("/proc/%1/fd").arg(pid));
+    const QString path = QStringLiteral("/proc/%1/fd").arg(pid);
+    return QDir(path).exists() ? int(entries(path).size()) : -1;
 }
 
-int ProcessProbe::threads() const
+int ProcessProbe::threadCount() const
 {
-    return entries(QStringLiteral("/proc/%1/task").arg(pid));
+    const QString path = QStringLiteral("/proc/%1/task").arg(pid);
+    return QDir(path).exists() ? int(entries(path).size()) : -1;
 }

@@ -1,5 +1,6 @@
 #include "app/ProcessValues.h"
 #include "dialogs/QRecordDialog.h"
+#include "dialogs/RecordReplyReader.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/StdoutCapture.h"
 #include "tests/support/TestHttpServer.h"
@@ -10,9 +11,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -67,12 +72,16 @@ private slots:
     void replies_data();
     void replies();
     void everyReplyGetsAFreshModelAndDropsTheOld();
+    void noRecordGoesWithTheNextList();
+    void columnsStandUnderTheirTitles_data();
+    void columnsStandUnderTheirTitles();
 
 private:
     void searchAndWait(const QByteArray &replyBody);
     QStringList shownRows() const;
     QTableView *table() const { return dialog->findChild<QTableView *>("tableView_record"); }
     QString total() const { return dialog->findChild<QLineEdit *>("total")->text(); }
+    QLabel *noRecord() const { return dialog->findChild<QLabel *>("label_norecord"); }
 
     std::unique_ptr<TestHttpServer> server;
     std::unique_ptr<QRecordDialog> dialog;
@@ -88,8 +97,9 @@ void TestRecordDialog::init()
     answerer = std::make_unique<ModalAnswerer>();
     dialog = std::make_unique<QRecordDialog>(machine, nullptr);
     replies_ = 0;
-    connect(dialog->findChild<QNetworkAccessManager *>(), &QNetworkAccessManager::finished,
-            this, [this] { ++replies_; });
+    // Replies are read off the GUI thread; a test waits until the dialog has taken each one in.
+    connect(dialog->findChild<RecordReplyReader *>(), &RecordReplyReader::handled, this,
+            [this] { ++replies_; });
     dialog->open();
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
 }
@@ -164,6 +174,7 @@ void TestRecordDialog::replies_data()
     QTest::addColumn<QStringList>("rows");
     QTest::addColumn<QString>("total");
     QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<bool>("saysNoRecord");
 
     const QStringList none;
     QTest::newRow("several records, seconds at most, summed")
@@ -173,8 +184,8 @@ void TestRecordDialog::replies_data()
             << QStringList{"2019-05-01 13:45:10|110101199003071234|99",
                            "2019-05-01 13:45|44010619850101002X|97",
                            "2019-05-02 08:00:01|110101199003077777|92"}
-            << "8" << none;
-    QTest::newRow("empty list") << listReply({}) << QStringList() << "0" << none;
+            << "8" << none << false;
+    QTest::newRow("empty list") << listReply({}) << QStringList() << "0" << none << true;
     QTest::newRow("missing or fractional numbers count 0")
             << listReply({record("2019-05-01T10:00:00", "A", QJsonValue(), 1.5),
                           record("2019-05-01T11:00:00", "B", 2.5, QJsonValue()),
@@ -182,28 +193,28 @@ void TestRecordDialog::replies_data()
                           record("2019-05-01T13:00:00", "D", 3, 7)})
             << QStringList{"2019-05-01 10:00:00|A|0", "2019-05-01 11:00:00|B|0",
                            "2019-05-01 12:00:00|C|0", "2019-05-01 13:00:00|D|7"}
-            << "3" << none;
+            << "3" << none << false;
     QTest::newRow("a record without T spoils the reply")
             << listReply({record("2019-05-01T10:00:00", "A", 1, 9),
                           record("2019-05-01 11:00:00", "B", 1, 8),
                           record("2019-05-01T12:00:00", "C", 1, 7)})
-            << previousRows << "3" << none;
+            << previousRows << "3" << none << false;
     QTest::newRow("lower-case t is no T")
             << listReply({record("2019-05-01t10:00:00", "A", 1, 9)}) << previousRows << "3"
-            << none;
+            << none << false;
     QTest::newRow("refused: the message is shown, the table kept")
             << QByteArray(R"({"path":"/clientrecord","flag":0,"errCode":2,"message":"令牌无效"})")
-            << previousRows << "3" << QStringList{"令牌无效"};
+            << previousRows << "3" << QStringList{"令牌无效"} << false;
     QTest::newRow("errCode 0 without path")
-            << QByteArray(R"({"flag":0,"errCode":0,"data":"[]"})") << previousRows << "3" << none;
+            << QByteArray(R"({"flag":0,"errCode":0,"data":"[]"})") << previousRows << "3" << none << false;
     QTest::newRow("without flag")
             << QByteArray(R"({"path":"/clientrecord","errCode":0,"data":"[]"})") << previousRows
-            << "3" << none;
+            << "3" << none << false;
     QTest::newRow("data not JSON")
             << QByteArray(R"({"path":"/clientrecord","flag":0,"errCode":0,"data":"[{"})")
-            << previousRows << "3" << none;
+            << previousRows << "3" << none << false;
     QTest::newRow("body not JSON") << QByteArray("<html>502</html>") << previousRows << "3"
-                                   << none;
+                                   << none << false;
 }
 
 void TestRecordDialog::replies()
@@ -212,6 +223,7 @@ void TestRecordDialog::replies()
     QFETCH(QStringList, rows);
     QFETCH(QString, total);
     QFETCH(QStringList, boxes);
+    QFETCH(bool, saysNoRecord);
 
     searchAndWait(previousReply());
     QCOMPARE(shownRows(), previousRows);
@@ -223,18 +235,69 @@ void TestRecordDialog::replies()
     QCOMPARE(table()->columnWidth(0), 270);
     QCOMPARE(table()->columnWidth(1), 240);
     QCOMPARE(table()->columnWidth(2), 130);
+    QCOMPARE(noRecord()->isVisible(), saysNoRecord);
+}
+
+// "无记录" stays over the table only while the latest list was empty.
+void TestRecordDialog::noRecordGoesWithTheNextList()
+{
+    QVERIFY(!noRecord()->isVisible()); // nothing searched yet
+    searchAndWait(listReply({}));
+    QVERIFY(noRecord()->isVisible());
+    QCOMPARE(noRecord()->text(), QString("无记录"));
+    searchAndWait(QByteArray(R"({"path":"/clientrecord","flag":0,"errCode":0,"data":"[{"})"));
+    QVERIFY(noRecord()->isVisible()); // an unreadable reply changes nothing
+    searchAndWait(previousReply());
+    QVERIFY(!noRecord()->isVisible());
 }
 
 void TestRecordDialog::everyReplyGetsAFreshModelAndDropsTheOld()
 {
     searchAndWait(previousReply());
-    const QAbstractItemModel *first = table()->model();
+    const QPointer<QAbstractItemModel> first = table()->model();
     const int selections = table()->findChildren<QItemSelectionModel *>().size();
     searchAndWait(listReply({}));
+    const QPointer<QAbstractItemModel> second = table()->model();
     searchAndWait(previousReply());
-    QVERIFY(table()->model() != first);
+    // The models a search replaced are deleted on the reader's thread.
+    QTRY_VERIFY(first.isNull() && second.isNull());
     QCOMPARE(dialog->findChildren<QStandardItemModel *>().size(), 1);
-    QCOMPARE(table()->findChildren<QItemSelectionModel *>().size(), selections);
+    // The headers' selections follow their model's deletion through the event loop.
+    QTRY_COMPARE(table()->findChildren<QItemSelectionModel *>().size(), selections);
+}
+
+void TestRecordDialog::columnsStandUnderTheirTitles_data()
+{
+    QTest::addColumn<int>("records");
+    QTest::newRow("one-digit row numbers") << 3;
+    QTest::newRow("three-digit row numbers") << 120;
+}
+
+// The titles are labels at fixed places: the second and third column start under theirs, the
+// first title stands over the first column, and the three columns fit the table's width.
+void TestRecordDialog::columnsStandUnderTheirTitles()
+{
+    QFETCH(int, records);
+    QJsonArray list;
+    for (int i = 0; i < records; ++i)
+        list.append(record("2019-05-01T10:00:00", QString("11010119900307%1").arg(i, 4, 10, QChar('0')), 1, i));
+    searchAndWait(listReply(list));
+    QCOMPARE(table()->model()->rowCount(), records);
+
+    const auto columnStart = [this](int column) {
+        const QPoint inViewport(table()->columnViewportPosition(column), 0);
+        return table()->viewport()->mapTo(table()->parentWidget(), inViewport).x();
+    };
+    const auto titleAt = [this](const char *name) {
+        return dialog->findChild<QLabel *>(name)->x();
+    };
+    QCOMPARE(columnStart(1), titleAt("label_6"));
+    QCOMPARE(columnStart(2), titleAt("label_7"));
+    QVERIFY(columnStart(0) <= titleAt("label_5") && titleAt("label_5") < columnStart(1));
+    QCOMPARE(table()->horizontalScrollBar()->maximum(), 0);
+    // The row numbers of a busy day's list (five digits) are drawn whole.
+    QVERIFY(table()->verticalHeader()->fontMetrics().horizontalAdvance("10000")
+            < table()->verticalHeader()->width());
 }
 
 QTEST_MAIN(TestRecordDialog)

@@ -67,6 +67,7 @@ private slots:
     void cleanup();
     void startupAsksForTheCodeAndSendsTheFingerprint();
     void buttonAndCheckSendTheirRequests();
+    void checkBeforeTheFirstPaintSendsTheFirstRequestsToo();
     void qrCodeReplyShapes_data();
     void qrCodeReplyShapes();
     void checkReplyShowsPointsOrAppendsTheRefusal();
@@ -160,6 +161,23 @@ void TestExchange::buttonAndCheckSendTheirRequests()
     QVERIFY(server->waitFor("/checkclientqrcode", 2));
     for (const RecordedRequest &request : server->requestsTo("/checkclientqrcode"))
         QCOMPARE(request.target, "/checkclientqrcode" + tokenAndMachine);
+}
+
+// The first requests wait for the window's first paint; a check that comes earlier (a slow
+// display) must not find the window without its network manager, nor overtake them.
+void TestExchange::checkBeforeTheFirstPaintSendsTheFirstRequestsToo()
+{
+    window = std::make_unique<Veskar>(machine, nullptr);
+    window->check_client();
+    QVERIFY(server->waitFor("/getclientqrcode", 1));
+    QVERIFY(server->waitFor("/getclientinfo", 1));
+    QVERIFY(server->waitFor("/checkclientqrcode", 1));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->check_client();
+    QVERIFY(server->waitFor("/checkclientqrcode", 2));
+    QCOMPARE(server->requestsTo("/getclientqrcode").size(), 1); // sent once, not again on paint
+    QCOMPARE(server->requestsTo("/getclientinfo").size(), 1);
 }
 
 void TestExchange::qrCodeReplyShapes_data()

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimerEvent>
@@ -42,6 +43,7 @@ private slots:
     void dragsOnlyByTheHeaderWithTheLeftButton_data();
     void dragsOnlyByTheHeaderWithTheLeftButton();
     void closeButtonClosesTheWindow();
+    void preloadedPicturesAreThoseOfTheStyleSheets();
     void foreignTimerDoesNotClearThePanel();
     void cardReadClearsThePanelUnlessAVerificationRuns();
     void loginAgainForgetsTheTokenAndCloses();
@@ -76,6 +78,26 @@ void TestVeskar::cleanup()
 {
     window.reset();
     QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+// main() decodes Veskar::pictures() before the window exists; a picture the form names but the
+// list lacks would be decoded on the way to the first paint.
+void TestVeskar::preloadedPicturesAreThoseOfTheStyleSheets()
+{
+    QStringList named;
+    const QRegularExpression url(QStringLiteral("url\\(([^)]+)\\)"));
+    QList<QWidget *> widgets = window->findChildren<QWidget *>();
+    widgets << window.get();
+    for (const QWidget *widget : widgets) {
+        auto match = url.globalMatch(widget->styleSheet());
+        while (match.hasNext())
+            named << match.next().captured(1);
+    }
+    named.removeDuplicates();
+    named.sort();
+    QStringList listed = Veskar::pictures();
+    listed.sort();
+    QCOMPARE(listed, named);
 }
 
 void TestVeskar::fillPanel()

@@ -1,10 +1,12 @@
 // verification-bench [--runs N]: the GUI-thread work of one card verification without the
 // service's time (load photo.bmp, fit both photos to the panel labels, write zp1.jpg and zp2.jpg,
 // encode the card photo as base64 JPEG, decode the live photo, percent-encode and build the
-// body) for a 640x480 live picture. It runs the client's own steps, in the flow's order, and
-// side by side the same work written directly against Qt, and prints both medians and their
-// ratio. Target: under 30 ms, and under 2 times the floor.
+// body) for a 640x480 live picture. It runs the client's own steps, in the flow's order, and in
+// turn the same work written directly against Qt and in plain C++ with libjpeg-turbo (the
+// floor), and prints the medians and the ratios with their quartiles. Target: under 1.2 times
+// the plain C++ floor.
 #include "capture/PhotoSteps.h"
+#include "tests/capture/bench/PlainFloor.h"
 #include "verify/UploadFields.h"
 #include "verify/UploadRequest.h"
 
@@ -92,10 +94,17 @@ QByteArray floorSteps(QString *fields)
         + "&token=" + QUrl::toPercentEncoding(QString::fromUtf8(token)) + "&machine=" + machine;
 }
 
-double median(std::vector<double> values)
+struct Spread
+{
+    double low, median, high;
+};
+
+// The quartiles and the median.
+Spread spread(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    const auto at = [&](double fraction) { return values[size_t(fraction * (values.size() - 1))]; };
+    return { at(0.25), at(0.5), at(0.75) };
 }
 
 } // namespace
@@ -124,25 +133,43 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "the two ways build different bodies\n");
         return 1;
     }
-    std::vector<double> client, floor;
+    PlainVerification plain;
+    plain.name = fields[uploadField::Name].toStdString();
+    plain.idNumber = fields[uploadField::IdNumber].toStdString();
+    plain.liveBase64 = fields[uploadField::LivePhoto].toStdString();
+    plain.token = token.toStdString();
+    plain.machine = machine;
+    plain.labelWidth = labelSize.width();
+    plain.labelHeight = labelSize.height();
+    if (plainVerificationSteps(plain).empty()) {
+        std::fprintf(stderr, "the plain steps could not read the photos\n");
+        return 1;
+    }
+    std::vector<double> client, floor, plainFloor, toQt, toPlain;
     QElapsedTimer clock;
-    for (int i = 0; i < count; ++i) { // interleaved, so both see the same machine load
+    for (int i = 0; i < count; ++i) { // in turn, so all three see the same machine load
         clock.start();
         clientSteps(fields);
         client.push_back(clock.nsecsElapsed() / 1e6);
         clock.start();
         floorSteps(fields);
         floor.push_back(clock.nsecsElapsed() / 1e6);
+        clock.start();
+        plainVerificationSteps(plain);
+        plainFloor.push_back(clock.nsecsElapsed() / 1e6);
+        toQt.push_back(client.back() / floor.back());
+        toPlain.push_back(client.back() / plainFloor.back());
     }
-    const double clientMs = median(client);
-    const double floorMs = median(floor);
-    const double ratio = clientMs / floorMs;
+    const Spread ratioToQt = spread(toQt), ratioToPlain = spread(toPlain);
     std::printf("live picture 640x480, %d KB base64; body %d KB; %d runs each\n",
         int(fields[uploadField::LivePhoto].size() / 1024), int(clientSteps(fields).size() / 1024),
         count);
-    std::printf("client steps: median %.2f ms\nQt floor:     median %.2f ms\nratio %.2f\n",
-        clientMs, floorMs, ratio);
-    const bool met = clientMs < 30.0 && ratio < 2.0;
-    std::printf("target (under 30 ms and under 2x the floor): %s\n", met ? "met" : "MISSED");
+    std::printf("client steps:            median %.2f ms\n", spread(client).median);
+    std::printf("Qt doing the same:       median %.2f ms, ratio %.2f (quartiles %.2f-%.2f)\n",
+        spread(floor).median, ratioToQt.median, ratioToQt.low, ratioToQt.high);
+    std::printf("plain C++ with libjpeg:  median %.2f ms, ratio %.2f (quartiles %.2f-%.2f)\n",
+        spread(plainFloor).median, ratioToPlain.median, ratioToPlain.low, ratioToPlain.high);
+    const bool met = ratioToPlain.median < 1.2;
+    std::printf("target (under 1.2 times the plain C++ floor): %s\n", met ? "met" : "MISSED");
     return met ? 0 : 1;
 }
