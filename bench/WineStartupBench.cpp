@@ -4,8 +4,8 @@
 // development service, so its main window is the first window it shows.
 //   WINEPREFIX=<prefix> wine-startup-bench <Windows bin folder> [--runs N]
 // The prefix is one scripts/test-windows made (build-win32/wine-prefix).
-#include "bench/support/MapWatcher.h"
 #include "bench/support/Median.h"
+#include "bench/support/ScreenWatcher.h"
 #include "tests/support/DevService.h"
 #include "tests/support/XDisplay.h"
 
@@ -56,7 +56,7 @@ public:
     // Milliseconds from starting `program` to its first mapped window; -1 when none shows.
     double timeToWindow(const QString &program)
     {
-        maps.forgetMaps();
+        maps.forget();
         QProcess process;
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(run.path());
@@ -99,7 +99,7 @@ private:
 
     QString bin;
     XDisplay display;
-    MapWatcher maps;
+    ScreenWatcher maps;
     DevService service;
     QTemporaryDir run;
     QProcessEnvironment environment;
