@@ -2,7 +2,9 @@
 #include "service/Endpoints.h"
 #include "service/ReplyEnvelope.h"
 #include "service/ServiceRequest.h"
+#ifdef VESKAR_FAULTY_SERVER
 #include "tests/support/FaultyHttpServer.h"
+#endif
 #include "tests/support/StdoutCapture.h"
 #include "tests/support/TestHttpServer.h"
 
@@ -413,6 +415,9 @@ void TestServiceAccess::headerFloodIsAborted()
 
 void TestServiceAccess::endOfAReplyIsTold_data()
 {
+#ifndef VESKAR_FAULTY_SERVER
+    QSKIP("the faulty server resets connections through the Linux socket API");
+#else
     QTest::addColumn<int>("fault"); // a FaultyHttpServer fault, -1 for an answer, -2 for nobody
     QTest::addColumn<serviceRequest::ReplyEnd>("end");
     using End = serviceRequest::ReplyEnd;
@@ -422,12 +427,14 @@ void TestServiceAccess::endOfAReplyIsTold_data()
     // Told as a close or as a reset, depending on when the reset is seen.
     QTest::newRow("reset halfway") << int(FaultyHttpServer::Fault::ResetHalfway) << End::Reset;
     QTest::newRow("never answered") << int(FaultyHttpServer::Fault::NeverAnswer) << End::Silence;
+#endif
 }
 
 // What a caller needs to tell a lost answer (the request may have reached the service) from one
 // that never left.
 void TestServiceAccess::endOfAReplyIsTold()
 {
+#ifdef VESKAR_FAULTY_SERVER
     QFETCH(int, fault);
     QFETCH(serviceRequest::ReplyEnd, end);
     TestHttpServer answering;
@@ -455,6 +462,7 @@ void TestServiceAccess::endOfAReplyIsTold()
     if (end == serviceRequest::ReplyEnd::Reset && told == serviceRequest::ReplyEnd::Closed)
         told = end;
     QCOMPARE(told, end);
+#endif
 }
 
 void TestServiceAccess::cleanup()
