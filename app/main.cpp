@@ -56,14 +56,17 @@ int main(int argc, char *argv[])
 
     useRasterWindowsOnly();
     keepBearerQuiet();
-    // The main window's pictures, the font configuration and the machine code's helper programs
-    // need no display: they are read while the application object connects to it.
-    PicturePreload pictures(Veskar::pictures());
+    // The font configuration and the machine code's helper programs need no display: they run
+    // while the application object connects to it.
     std::future<void> fontConfiguration = std::async(std::launch::async, readFontConfiguration);
     char machineCode[260] = {};
     std::future<bool> machineCodeTaken
         = std::async(std::launch::async, computeMachineCode, machineCode);
     QApplication app(argc, argv);
+    // The main window's pictures are decoded while the window is built: not before the
+    // application object exists, since a picture reader looks up the image plugins along the
+    // library paths the application object sets up.
+    PicturePreload pictures(Veskar::pictures());
     fontConfiguration.wait();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/client_images/images/logo.png")));
     installFontSubstitutions();
@@ -80,8 +83,8 @@ int main(int argc, char *argv[])
     if (loadSettings() < 0 && (!tokenKeyReady() || !logIn(machineCode)))
         return 0;
 
-    pictures.install();
     Veskar window(machineCode, nullptr);
+    pictures.install(); // before the style sheets first look for them, when the window shows
     window.show();
 
     QCheckThread checkThread;
