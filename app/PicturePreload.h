@@ -14,7 +14,8 @@
 class PicturePreload
 {
 public:
-    // Starts decoding at once; needs no application object.
+    // Starts decoding at once; only once the application object exists, as a picture reader
+    // looks up image plugins along the library paths that object sets up.
     explicit PicturePreload(const QStringList &paths);
     ~PicturePreload();
     PicturePreload(const PicturePreload &) = delete;

@@ -38,10 +38,12 @@ bool logIn(const char *machineCode)
 }
 
 // Runs the main window with its polling threads until it closes; true when the operator asked to
-// log in again.
-bool runMainWindow(const char *machineCode)
+// log in again. `pictures`, when given, are handed to the style sheets before the window shows.
+bool runMainWindow(const char *machineCode, PicturePreload *pictures)
 {
     Veskar window(machineCode, nullptr);
+    if (pictures)
+        pictures->install(); // before the style sheets first look for them, when the window shows
     window.show();
 
     QCheckThread checkThread;
@@ -86,14 +88,17 @@ int main(int argc, char *argv[])
 
     useRasterWindowsOnly();
     keepBearerQuiet();
-    // The main window's pictures, the font configuration and the machine code's helper programs
-    // need no display: they are read while the application object connects to it.
-    PicturePreload pictures(Veskar::pictures());
+    // The font configuration and the machine code's helper programs need no display: they run
+    // while the application object connects to it.
     std::future<void> fontConfiguration = std::async(std::launch::async, readFontConfiguration);
     char machineCode[260] = {};
     std::future<bool> machineCodeTaken
         = std::async(std::launch::async, computeMachineCode, machineCode);
     QApplication app(argc, argv);
+    // The main window's pictures are decoded while the window is built: not before the
+    // application object exists, since a picture reader looks up the image plugins along the
+    // library paths the application object sets up.
+    PicturePreload pictures(Veskar::pictures());
     fontConfiguration.wait();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/client_images/images/logo.png")));
     installFontSubstitutions();
@@ -110,10 +115,11 @@ int main(int argc, char *argv[])
     if (loadSettings() < 0 && (!tokenKeyReady() || !logIn(machineCode)))
         return 0;
 
-    pictures.install();
     // "重新登录" closes the window; the login then runs as at a first start. The application
     // object and then the guard end last.
-    while (runMainWindow(machineCode)) {
+    PicturePreload *decodedPictures = &pictures;
+    while (runMainWindow(machineCode, decodedPictures)) {
+        decodedPictures = nullptr; // in the pixmap cache since the first window
         if (!logIn(machineCode))
             return 0;
     }

@@ -179,12 +179,14 @@ void TestStartup::asksTheServiceAtStartThenChecksEveryTwoSeconds()
     const QByteArray md5 =
             QCryptographicHash::hash(program.readAll(), QCryptographicHash::Md5).toHex().toUpper();
 
+    // The check thread starts after the process, and the window's first requests go out after
+    // its first paint, so neither tells when the thread started: checks are timed from before
+    // the process starts.
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     auto client = startClient(environment());
     QVERIFY(server.waitFor("/getclientinfo", 1, 15000));
     QVERIFY(server.waitFor("/getclientqrcode", 1, 15000));
-    // The window's first requests go out just after the check thread has started.
-    QElapsedTimer sinceStart;
-    sinceStart.start();
 
     const QRegularExpression info("^/getclientinfo\\?token=LEGACY-TOKEN&machine=([0-9A-F]{32})"
                                   "&hash=" + QRegularExpression::escape(md5) + "$");
@@ -194,12 +196,12 @@ void TestStartup::asksTheServiceAtStartThenChecksEveryTwoSeconds()
     QCOMPARE(server.requestsTo("/getclientqrcode").first().target,
              "/getclientqrcode?token=LEGACY-TOKEN&typ=1&machine=" + machine);
 
-    QTest::qWait(500);
-    QCOMPARE(server.count("/checkclientqrcode"), 0);
-    // A check can come late on a loaded machine, never early: the third one not before 6 s
-    // after the thread started (the first requests themselves may reach us late), one at a time.
+    // A check can come late on a loaded machine, never early: the first not before 2 s, the
+    // third not before 6 s, one at a time.
+    QVERIFY(server.waitFor("/checkclientqrcode", 1, 20000));
+    QVERIFY2(sinceStart.elapsed() >= 2000, "a check came before the first interval");
     QVERIFY(server.waitFor("/checkclientqrcode", 3, 20000));
-    QVERIFY2(sinceStart.elapsed() >= 4000, "checks come faster than every 2 seconds");
+    QVERIFY2(sinceStart.elapsed() >= 6000, "checks come faster than every 2 seconds");
     QCOMPARE(server.count("/checkclientqrcode"), 3);
     for (const RecordedRequest &check : server.requestsTo("/checkclientqrcode"))
         QCOMPARE(check.target, "/checkclientqrcode?token=LEGACY-TOKEN&machine=" + machine);
