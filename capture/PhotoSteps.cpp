@@ -45,6 +45,7 @@ bool save(const QImage &picture, const char *file)
     if (!written.open() || !picture.save(&written, QFileInfo(path).suffix().toLatin1())
         || !written.flush())
         return false;
+    written.close(); // an open file cannot be renamed on Windows
     const bool wasLink = QFileInfo(path).isSymLink();
     if (!workingFiles::replace(written.fileName(), path))
         return false;

@@ -133,6 +133,9 @@ void TestLogMessageHandler::deletedFileIsCreatedAgain()
 // log.txt planted as a link: the file it names gets no line, the console says so once.
 void TestLogMessageHandler::plantedLinkIsNotFollowed()
 {
+#ifdef _WIN32
+    QSKIP("QFile::link makes a shortcut file on Windows, not a link the system follows");
+#endif
     QFile target(dir->filePath("precious.txt"));
     QVERIFY(target.open(QIODevice::WriteOnly));
     target.write("keep me");

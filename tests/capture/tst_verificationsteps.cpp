@@ -160,6 +160,9 @@ void TestVerificationSteps::missingPictureLeavesTheOlderFile()
 // the photo, the file it named keeps its content, and the console says so.
 void TestVerificationSteps::plantedLinkIsReplacedNotFollowed()
 {
+#ifdef _WIN32
+    QSKIP("QFile::link makes a shortcut file on Windows, not a link the system follows");
+#endif
     QTemporaryDir dir;
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(dir.path()));

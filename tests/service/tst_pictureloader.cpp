@@ -183,9 +183,11 @@ void TestPictureLoader::fileOnlyWhenRegular()
     file.close();
     QVERIFY(PictureLoader::loadFile(photo).isNull());
 
+#ifndef _WIN32
     const QString fifo = folder.filePath(QStringLiteral("fifo.bmp"));
     QCOMPARE(QProcess::execute(QStringLiteral("mkfifo"), { fifo }), 0);
     QVERIFY(PictureLoader::loadFile(fifo).isNull());
+#endif
     QVERIFY(PictureLoader::loadFile(folder.path()).isNull());
     QVERIFY(PictureLoader::loadFile(folder.filePath(QStringLiteral("missing.bmp"))).isNull());
 }
