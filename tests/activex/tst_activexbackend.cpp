@@ -302,7 +302,7 @@ void TestActiveXBackend::unregisteredControlIsACameraThatDoesNotStart()
         QLiveDialog dialog(nullptr);
         QVERIFY(!dialog.startLive());
         QCOMPARE(dialog.status, -1);
-        QCOMPARE(operatorAtDesk.take(), QStringList{"摄像头打开失败！"});
+        QCOMPARE(operatorAtDesk.take(), QStringList{ LiveDetectWidget::cameraFailureText() });
     }
     registerAgain.dismiss();
     QVERIFY(regsvr32("veskar-livecontrol"));
@@ -334,7 +334,7 @@ void TestActiveXBackend::controlUnregisteredWhileADialogIsOpen()
         QGaLiveDialog another(nullptr);
         QVERIFY(!another.startLive());
     }
-    QCOMPARE(operatorAtDesk.take(), QStringList{"摄像头打开失败！"});
+    QCOMPARE(operatorAtDesk.take(), QStringList{ LiveDetectWidget::cameraFailureText() });
 }
 
 // The older control has face detection but no live detection: only the alternative dialog's
