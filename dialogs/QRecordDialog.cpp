@@ -3,11 +3,9 @@
 #include "ui_QRecordDialog.h"
 
 #include "app/OperatorMessage.h"
-#include "app/ProcessValues.h"
 #include "dialogs/RecordReplyReader.h"
-#include "service/Endpoints.h"
+#include "dialogs/RecordRequest.h"
 #include "service/ReplyEnvelope.h"
-#include "service/ServiceRequest.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -19,8 +17,6 @@
 #include <cstring>
 
 namespace {
-
-using serviceRequest::formValue;
 
 const int columnWidths[] = { 270, 240, 130 };
 
@@ -82,10 +78,7 @@ void QRecordDialog::search()
 {
     const QString start = moment(ui->startDate, ui->startTime);
     const QString end = moment(ui->endDate, ui->endTime);
-    serviceRequest::sendForm(*networkManager, serviceRequest::FormMethod::Put,
-        endpoint::clientRecord,
-        "&token=" + formValue(QString::fromUtf8(netbarToken)) + "&start=" + formValue(start)
-            + "&end=" + formValue(end) + "&machine=" + QByteArray(machine));
+    recordRequest::send(*networkManager, start, end, machine);
 }
 
 void QRecordDialog::oneProcessFinished(QNetworkReply *reply)
