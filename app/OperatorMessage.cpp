@@ -1,6 +1,6 @@
 #include "app/OperatorMessage.h"
 
-#include "app/ShownText.h"
+#include "core/ShownText.h"
 
 #include <QMessageBox>
 

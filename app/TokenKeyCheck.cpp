@@ -1,7 +1,7 @@
 #include "app/TokenKeyCheck.h"
 
-#include "app/ConsoleLine.h"
 #include "app/OperatorMessage.h"
+#include "core/ConsoleLine.h"
 #include "platform/SecretStore.h"
 
 #include <QDir>

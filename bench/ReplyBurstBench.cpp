@@ -2,8 +2,8 @@
 // development service: the time the GUI thread spends in the slot per reply and per burst, and
 // the burst's wall time. The client's own lines go to standard output, the report to standard
 // error.
-#include "app/ProcessValues.h"
 #include "bench/support/Median.h"
+#include "core/ProcessValues.h"
 #include "mainwindow/Veskar.h"
 #include "tests/support/DevService.h"
 

@@ -4,10 +4,10 @@
 // minutes. The client's own lines go to standard output, the report to standard error.
 // Resident memory, open descriptors and threads are sampled as it goes; the run fails
 // when any of them grows from the sample after warm-up to the end.
-#include "app/QCheckThread.h"
-#include "app/Settings.h"
 #include "bench/support/ClientRunFolder.h"
 #include "bench/support/ProcessProbe.h"
+#include "core/QCheckThread.h"
+#include "core/Settings.h"
 #include "mainwindow/Veskar.h"
 #include "tests/support/DevService.h"
 

@@ -1,6 +1,6 @@
 #include "capture/PhotoSteps.h"
 
-#include "app/ConsoleLine.h"
+#include "core/ConsoleLine.h"
 #include "platform/WorkingFiles.h"
 #include "service/PictureLoader.h"
 

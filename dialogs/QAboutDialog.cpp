@@ -2,8 +2,8 @@
 
 #include "ui_QAboutDialog.h"
 
-#include "app/ProcessValues.h"
-#include "app/ShownText.h"
+#include "core/ProcessValues.h"
+#include "core/ShownText.h"
 
 QAboutDialog::QAboutDialog(QWidget *parent)
     : QDialog(parent)

@@ -1,6 +1,6 @@
 #include "dialogs/QRcodeThread.h"
 
-#include "app/ConsoleLine.h"
+#include "core/ConsoleLine.h"
 
 #include <QPainter>
 #include <QRectF>

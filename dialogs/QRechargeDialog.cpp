@@ -2,7 +2,7 @@
 
 #include "ui_QRechargeDialog.h"
 
-#include "app/ProcessValues.h"
+#include "core/ProcessValues.h"
 #include "dialogs/QRcodeThread.h"
 #include "service/ServiceRequest.h"
 

@@ -1,6 +1,6 @@
 #include "dialogs/RecordRequest.h"
 
-#include "app/ProcessValues.h"
+#include "core/ProcessValues.h"
 #include "service/Endpoints.h"
 #include "service/ServiceRequest.h"
 

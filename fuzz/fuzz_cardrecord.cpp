@@ -1,6 +1,6 @@
 // The nine text buffers a reader library fills, filled to the brim with any bytes (no
 // terminating zero), decoded and printed as the reader thread does.
-#include "capture/CardRecord.h"
+#include "capture/card/CardRecord.h"
 
 #include <algorithm>
 #include <cstddef>

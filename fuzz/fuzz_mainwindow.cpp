@@ -1,7 +1,7 @@
 // The main window's reply slot with any reply body: points, customers, QR texts and the inner
 // JSON of "/getclientinfo". A customer's verification is not started (one counts as running):
 // the flow's own reading of replies has a fuzzer of its own.
-#include "app/ProcessValues.h"
+#include "core/ProcessValues.h"
 #include "fuzz/support/SlotHarness.h"
 #include "mainwindow/Veskar.h"
 

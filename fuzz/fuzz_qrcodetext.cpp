@@ -1,7 +1,7 @@
 // The account-opening QR text as the main window takes it: each input is the "data" text of a
 // well-formed "/getclientqrcode" reply. A text of the right shape gives the account and is
 // rendered on the QR thread; the window's label shows a picture of its size less the border.
-#include "app/ProcessValues.h"
+#include "core/ProcessValues.h"
 #include "fuzz/support/DataReply.h"
 #include "fuzz/support/SlotHarness.h"
 #include "mainwindow/QrAccount.h"

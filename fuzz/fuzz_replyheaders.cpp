@@ -1,7 +1,7 @@
 // The client's handling of a reply's status line and header fields: the input is what the
 // service sends back, as raw bytes on a loopback connection, read through the real request
 // recipe and the envelope step. A reply cut short by a bound never reads as a reply.
-#include "app/ProcessValues.h"
+#include "core/ProcessValues.h"
 #include "service/Endpoints.h"
 #include "service/ReplyEnvelope.h"
 #include "service/ServiceRequest.h"

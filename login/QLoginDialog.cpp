@@ -1,9 +1,9 @@
 #include "login/QLoginDialog.h"
 
-#include "app/ConsoleLine.h"
-#include "app/Md5Hex.h"
 #include "app/OperatorMessage.h"
-#include "app/ProcessValues.h"
+#include "core/ConsoleLine.h"
+#include "core/Md5Hex.h"
+#include "core/ProcessValues.h"
 #include "login/CaptchaData.h"
 #include "platform/SecretStore.h"
 #include "service/Endpoints.h"

@@ -1,6 +1,6 @@
 #include "mainwindow/ProgramFingerprint.h"
 
-#include "app/Md5Hex.h"
+#include "core/Md5Hex.h"
 
 #include <QFile>
 

@@ -2,14 +2,14 @@
 
 #include "ui_Veskar.h"
 
-#include "app/ConsoleLine.h"
-#include "app/ProcessValues.h"
-#include "app/Settings.h"
-#include "app/ShownText.h"
-#include "capture/CardReaderLibrary.h"
-#include "capture/OnDemandReader.h"
-#include "capture/QGaLiveDialog.h"
-#include "capture/QLiveDialog.h"
+#include "capture/card/CardReaderLibrary.h"
+#include "capture/card/OnDemandReader.h"
+#include "capture/live/QGaLiveDialog.h"
+#include "capture/live/QLiveDialog.h"
+#include "core/ConsoleLine.h"
+#include "core/ProcessValues.h"
+#include "core/Settings.h"
+#include "core/ShownText.h"
 #include "dialogs/AppDownloadDlg.h"
 #include "dialogs/QAboutDialog.h"
 #include "dialogs/QRcodeThread.h"
@@ -28,9 +28,9 @@
 #include "service/Unanswered.h"
 
 #include "app/OperatorMessage.h"
-#include "capture/AgentRecord.h"
 #include "capture/PhotoSteps.h"
 #include "capture/VerificationVerdict.h"
+#include "capture/handoff/AgentRecord.h"
 #include "verify/QHandleDialog.h"
 #include "verify/QUploadDialog.h"
 

@@ -1,6 +1,6 @@
 #include "service/ReplyEnvelope.h"
 
-#include "app/ConsoleLine.h"
+#include "core/ConsoleLine.h"
 #include "service/ServiceRequest.h"
 
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #include "service/ServiceRequest.h"
 
-#include "app/ProcessValues.h"
+#include "core/ProcessValues.h"
 #include "service/OneShotBody.h"
 
 #include <QNetworkAccessManager>

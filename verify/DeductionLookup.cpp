@@ -1,6 +1,6 @@
 #include "verify/DeductionLookup.h"
 
-#include "app/ConsoleLine.h"
+#include "core/ConsoleLine.h"
 #include "dialogs/RecordList.h"
 #include "dialogs/RecordRequest.h"
 #include "service/Endpoints.h"

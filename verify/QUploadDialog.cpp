@@ -1,7 +1,7 @@
 #include "verify/QUploadDialog.h"
 
-#include "app/ConsoleLine.h"
-#include "app/ProcessValues.h"
+#include "core/ConsoleLine.h"
+#include "core/ProcessValues.h"
 #include "service/ReplyEnvelope.h"
 #include "service/ServiceRequest.h"
 #include "service/Unanswered.h"
@@ -69,9 +69,8 @@ void QUploadDialog::upload(int type, const QString *fields)
         return;
     personId = fields[uploadField::IdNumber];
     startedAt = QDateTime::currentDateTime();
-    inFlight = serviceRequest::sendFormOnce(
-        *networkManager, serviceRequest::FormMethod::Put, request.path, request.body,
-        serviceRequest::Deadline::Verification);
+    inFlight = serviceRequest::sendFormOnce(*networkManager, serviceRequest::FormMethod::Put,
+        request.path, request.body, serviceRequest::Deadline::Verification);
 }
 
 void QUploadDialog::oneProcessFinished(QNetworkReply *reply)

@@ -1,6 +1,6 @@
 #include "bench/support/ClientRunFolder.h"
 
-#include "app/MachineCode.h"
+#include "core/MachineCode.h"
 #include "tests/support/DevService.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
 // Prints the machine code Veskar.exe computes on this computer, or nothing when it has none.
-#include "app/MachineCode.h"
+#include "core/MachineCode.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #include "fuzz/support/SlotHarness.h"
 
-#include "app/ProcessValues.h"
+#include "core/ProcessValues.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "platform/linux/AgentChannelLinux.h"
 
-#include "app/ConsoleLine.h"
+#include "core/ConsoleLine.h"
 #include "platform/LocalPeer.h"
 
 #include <QEventLoop>

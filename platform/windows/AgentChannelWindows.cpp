@@ -1,6 +1,6 @@
 #include "platform/windows/AgentChannelWindows.h"
 
-#include "app/ConsoleLine.h"
+#include "core/ConsoleLine.h"
 
 #include <QEventLoop>
 #include <QMetaObject>

@@ -1,10 +1,10 @@
 // The "activex" live detection backend against the substitute control, registered in the test
 // prefix with regsvr32 as on a café's PC: the calls by name, the status events through the
 // connection point reaching both dialogs, and the control's faults.
-#include "capture/LiveDetectWidget.h"
 #include "capture/PhotoSteps.h"
-#include "capture/QGaLiveDialog.h"
-#include "capture/QLiveDialog.h"
+#include "capture/live/LiveDetectWidget.h"
+#include "capture/live/QGaLiveDialog.h"
+#include "capture/live/QLiveDialog.h"
 #include "tests/support/ModalAnswerer.h"
 
 #include <QApplication>

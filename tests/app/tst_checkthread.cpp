@@ -1,4 +1,4 @@
-#include "app/QCheckThread.h"
+#include "core/QCheckThread.h"
 
 #include <QElapsedTimer>
 #include <QtTest>

@@ -1,6 +1,6 @@
-#include "app/ConsoleLine.h"
-#include "app/ConsoleWriter.h"
-#include "app/ShownText.h"
+#include "core/ConsoleLine.h"
+#include "core/ConsoleWriter.h"
+#include "core/ShownText.h"
 
 #include <QFile>
 #include <QtTest>

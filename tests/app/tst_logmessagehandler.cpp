@@ -1,4 +1,4 @@
-#include "app/LogMessageHandler.h"
+#include "core/LogMessageHandler.h"
 #include "tests/support/StdoutCapture.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "app/ProcessValues.h"
-#include "app/Settings.h"
+#include "core/ProcessValues.h"
+#include "core/Settings.h"
 #include "platform/SecretStore.h"
 
 #include <QDir>

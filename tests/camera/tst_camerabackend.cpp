@@ -1,7 +1,7 @@
 #include "TestClips.h"
 #include "tests/support/StdoutCapture.h"
 
-#include "capture/camera/CameraBackend.h"
+#include "capture/live/camera/CameraBackend.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
 #include "TestClips.h"
 #include "tests/support/ModalAnswerer.h"
 
-#include "capture/LiveDetectWidget.h"
-#include "capture/QGaLiveDialog.h"
-#include "capture/QLiveDialog.h"
-#include "capture/camera/CameraSettings.h"
-#include "capture/camera/FaceDetector.h"
+#include "capture/live/LiveDetectWidget.h"
+#include "capture/live/QGaLiveDialog.h"
+#include "capture/live/QLiveDialog.h"
+#include "capture/live/camera/CameraSettings.h"
+#include "capture/live/camera/FaceDetector.h"
 
 #include <QPushButton>
 #include <QSettings>

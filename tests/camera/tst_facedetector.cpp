@@ -1,9 +1,9 @@
 #include "TestClips.h"
 
-#include "capture/camera/CameraSettings.h"
-#include "capture/camera/FaceCrop.h"
-#include "capture/camera/FaceDetector.h"
-#include "capture/camera/QualifiedImageRule.h"
+#include "capture/live/camera/CameraSettings.h"
+#include "capture/live/camera/FaceCrop.h"
+#include "capture/live/camera/FaceDetector.h"
+#include "capture/live/camera/QualifiedImageRule.h"
 
 #include <QImage>
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "capture/camera/QualifiedImageRule.h"
+#include "capture/live/camera/QualifiedImageRule.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "capture/AgentRecord.h"
+#include "capture/handoff/AgentRecord.h"
 #include "platform/AgentChannel.h"
 #include "tests/support/AgentProcess.h"
 #include "tests/support/StdoutCapture.h"

@@ -1,5 +1,5 @@
-#include "capture/CardReaderLibrary.h"
-#include "capture/ReadThread.h"
+#include "capture/card/CardReaderLibrary.h"
+#include "capture/card/ReadThread.h"
 #include "tests/support/StdoutCapture.h"
 
 #include <QDir>

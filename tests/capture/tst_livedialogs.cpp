@@ -1,6 +1,6 @@
-#include "capture/LiveDetectWidget.h"
-#include "capture/QGaLiveDialog.h"
-#include "capture/QLiveDialog.h"
+#include "capture/live/LiveDetectWidget.h"
+#include "capture/live/QGaLiveDialog.h"
+#include "capture/live/QLiveDialog.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/StdoutCapture.h"
 

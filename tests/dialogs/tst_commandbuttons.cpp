@@ -1,4 +1,4 @@
-#include "app/ProcessValues.h"
+#include "core/ProcessValues.h"
 #include "mainwindow/Veskar.h"
 #include "tests/support/TestHttpServer.h"
 

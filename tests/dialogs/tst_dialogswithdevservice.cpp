@@ -1,18 +1,18 @@
-#include "app/ProcessValues.h"
+#include "core/ProcessValues.h"
 #include "dialogs/QRecordDialog.h"
 #include "mainwindow/Veskar.h"
 #include "service/Endpoints.h"
 #include "service/ServiceRequest.h"
-#include "tests/support/ModalAnswerer.h"
 #include "tests/support/DevService.h"
+#include "tests/support/ModalAnswerer.h"
 #include "tests/support/QrDecoder.h"
 
 #include <QDateEdit>
 #include <QDateTimeEdit>
-#include <QLabel>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

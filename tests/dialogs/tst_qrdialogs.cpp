@@ -1,4 +1,4 @@
-#include "app/ProcessValues.h"
+#include "core/ProcessValues.h"
 #include "dialogs/AppDownloadDlg.h"
 #include "dialogs/QRechargeDialog.h"
 #include "tests/support/QrDecoder.h"

@@ -1,4 +1,4 @@
-#include "app/ProcessValues.h"
+#include "core/ProcessValues.h"
 #include "dialogs/QRecordDialog.h"
 #include "dialogs/RecordReplyReader.h"
 #include "tests/support/ModalAnswerer.h"
@@ -7,12 +7,12 @@
 
 #include <QDateEdit>
 #include <QDateTimeEdit>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QPointer>

@@ -19,7 +19,7 @@ const QString recordForm = QStringLiteral("dialogs/QRecordDialog.ui");
 const QString aboutForm = QStringLiteral("dialogs/QAboutDialog.ui");
 const QString handleForm = QStringLiteral("verify/QHandleDialog.ui");
 const QString qrDialogForm = QStringLiteral("dialogs/QRechargeDialog.ui");
-const QString liveForm = QStringLiteral("capture/QLiveDialog.ui");
+const QString liveForm = QStringLiteral("capture/live/QLiveDialog.ui");
 
 // Generous: a loaded machine only makes the steps slower.
 const int stepTimeoutMs = 30000;

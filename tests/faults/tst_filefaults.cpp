@@ -1,9 +1,9 @@
-#include "app/ProcessValues.h"
+#include "core/ProcessValues.h"
 #include "login/QLoginDialog.h"
 #include "mainwindow/Veskar.h"
-#include "tests/support/ModalAnswerer.h"
 #include "tests/support/DevService.h"
 #include "tests/support/FrozenFolder.h"
+#include "tests/support/ModalAnswerer.h"
 #include "tests/support/SmallDisk.h"
 
 #include <QDeadlineTimer>

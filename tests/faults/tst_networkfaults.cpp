@@ -1,10 +1,10 @@
-#include "app/ProcessValues.h"
+#include "core/ProcessValues.h"
 #include "login/QLoginDialog.h"
 #include "mainwindow/Veskar.h"
-#include "tests/support/ModalAnswerer.h"
-#include "tests/support/QrDecoder.h"
 #include "tests/support/DevService.h"
 #include "tests/support/FaultyHttpServer.h"
+#include "tests/support/ModalAnswerer.h"
+#include "tests/support/QrDecoder.h"
 #include "tests/support/TestHttpServer.h"
 
 #include <QApplication>

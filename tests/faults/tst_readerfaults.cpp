@@ -1,5 +1,5 @@
-#include "app/ProcessValues.h"
-#include "capture/CardReaderLibrary.h"
+#include "capture/card/CardReaderLibrary.h"
+#include "core/ProcessValues.h"
 #include "mainwindow/Veskar.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/StdoutCapture.h"

@@ -1,4 +1,4 @@
-#include "app/ProcessValues.h"
+#include "core/ProcessValues.h"
 #include "login/QLoginDialog.h"
 #include "platform/SecretStore.h"
 #include "tests/support/ModalAnswerer.h"

@@ -1,10 +1,10 @@
-#include "app/LogMessageHandler.h"
-#include "app/ProcessValues.h"
-#include "app/Settings.h"
+#include "core/LogMessageHandler.h"
+#include "core/ProcessValues.h"
+#include "core/Settings.h"
 #include "login/QLoginDialog.h"
 #include "mainwindow/Veskar.h"
-#include "tests/support/ModalAnswerer.h"
 #include "tests/support/DevService.h"
+#include "tests/support/ModalAnswerer.h"
 #include "tests/support/StdoutCapture.h"
 
 #include <QDir>

@@ -1,15 +1,15 @@
-#include "app/ProcessValues.h"
-#include "capture/QGaLiveDialog.h"
-#include "capture/QLiveDialog.h"
+#include "capture/live/QGaLiveDialog.h"
+#include "capture/live/QLiveDialog.h"
+#include "core/ProcessValues.h"
 #include "dialogs/AppDownloadDlg.h"
 #include "dialogs/QAboutDialog.h"
 #include "dialogs/QRechargeDialog.h"
 #include "dialogs/QRecordDialog.h"
 #include "login/QLoginDialog.h"
 #include "mainwindow/Veskar.h"
+#include "platform/FontSubstitutions.h"
 #include "verify/QHandleDialog.h"
 #include "verify/QUploadDialog.h"
-#include "platform/FontSubstitutions.h"
 
 #include <QAbstractButton>
 #include <QLabel>

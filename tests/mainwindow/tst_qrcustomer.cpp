@@ -1,8 +1,8 @@
-#include "app/ProcessValues.h"
-#include "capture/QLiveDialog.h"
+#include "capture/live/QLiveDialog.h"
+#include "core/ProcessValues.h"
 #include "mainwindow/Veskar.h"
-#include "tests/support/ModalAnswerer.h"
 #include "tests/support/DevService.h"
+#include "tests/support/ModalAnswerer.h"
 #include "tests/support/OperatorInput.h"
 #include "tests/support/StdoutCapture.h"
 

@@ -1,4 +1,4 @@
-#include "app/MachineCode.h"
+#include "core/MachineCode.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "app/ProcessValues.h"
+#include "core/ProcessValues.h"
 #include "service/Endpoints.h"
 #include "service/ReplyEnvelope.h"
 #include "service/ServiceRequest.h"
@@ -8,11 +8,11 @@
 #include "tests/support/StdoutCapture.h"
 #include "tests/support/TestHttpServer.h"
 
+#include <QJsonDocument>
+#include <QJsonParseError>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
-#include <QJsonDocument>
-#include <QJsonParseError>
 #include <QTcpServer>
 #include <QTest>
 #include <QTimer>

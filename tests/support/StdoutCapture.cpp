@@ -1,6 +1,6 @@
 #include "tests/support/StdoutCapture.h"
 
-#include "app/ConsoleLine.h"
+#include "core/ConsoleLine.h"
 
 #include <QString>
 

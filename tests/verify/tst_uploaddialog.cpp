@@ -1,4 +1,4 @@
-#include "app/ProcessValues.h"
+#include "core/ProcessValues.h"
 #include "tests/support/OperatorInput.h"
 #include "tests/support/SilentHttpServer.h"
 #include "tests/support/StdoutCapture.h"

@@ -1,6 +1,6 @@
-#include "app/ConsoleLine.h"
-#include "capture/AgentRecord.h"
-#include "capture/CardRecord.h"
+#include "capture/card/CardRecord.h"
+#include "capture/handoff/AgentRecord.h"
+#include "core/ConsoleLine.h"
 #include "tests/support/StdoutCapture.h"
 
 #include <QtTest>

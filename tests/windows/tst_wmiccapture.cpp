@@ -1,4 +1,4 @@
-#include "app/MachineCode.h"
+#include "core/MachineCode.h"
 #include "platform/CommandCapture.h"
 #include "platform/HardwareCommands.h"
 #include "tests/windows/StandInFolder.h"

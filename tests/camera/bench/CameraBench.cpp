@@ -8,12 +8,12 @@
 // Run on two cores with: taskset -c 0,1 build/bin/camera-bench [--seconds S]
 #include "../TestClips.h"
 
-#include "capture/LiveDetectBackend.h"
-#include "capture/LiveDetectWidget.h"
-#include "capture/camera/CameraSettings.h"
-#include "capture/camera/FaceDetector.h"
-#include "capture/camera/FrameSource.h"
-#include "capture/camera/QualifiedImageRule.h"
+#include "capture/live/LiveDetectBackend.h"
+#include "capture/live/LiveDetectWidget.h"
+#include "capture/live/camera/CameraSettings.h"
+#include "capture/live/camera/FaceDetector.h"
+#include "capture/live/camera/FrameSource.h"
+#include "capture/live/camera/QualifiedImageRule.h"
 
 #include <QApplication>
 #include <QDir>

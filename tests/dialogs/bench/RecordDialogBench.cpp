@@ -4,7 +4,7 @@
 // replaced list's model is gone as well). The list comes from a loopback server on a thread of
 // its own, so only the client's work is timed. Medians and the worst run go to standard error;
 // the dialog's diagnostic lines go to standard output. Targets: under 150 ms, no stall over 16 ms.
-#include "app/ProcessValues.h"
+#include "core/ProcessValues.h"
 #include "dialogs/QRecordDialog.h"
 #include "tests/support/TestHttpServer.h"
 
