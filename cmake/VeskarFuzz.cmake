@@ -55,7 +55,7 @@ if(fuzz_compiler)
         SOURCE_DIR ${CMAKE_SOURCE_DIR}
         BINARY_DIR ${CMAKE_BINARY_DIR}/fuzz-build
         CMAKE_ARGS -DCMAKE_CXX_COMPILER=${fuzz_compiler} -DVESKAR_FUZZ=ON
-            -DCMAKE_BUILD_TYPE=RelWithDebInfo
+            -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESKAR_WERROR=${VESKAR_WERROR}
         BUILD_COMMAND ${fuzz_build}
         INSTALL_COMMAND ""
         BUILD_ALWAYS ON)
