@@ -53,7 +53,11 @@ void putText(QByteArray &record, Field field, const QString &text)
 
 void putInt(QByteArray &record, int offset, quint32 value)
 {
-    qToLittleEndian(value, record.data() + offset);
+    // Through replace, not a store through data(): GCC with AddressSanitizer takes that store for
+    // one past the array's header.
+    char bytes[sizeof value];
+    qToLittleEndian(value, bytes);
+    record.replace(offset, int(sizeof bytes), bytes, int(sizeof bytes));
 }
 
 } // namespace
