@@ -8,6 +8,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 using State = HttpReplyParser::State;
 using Failure = HttpReplyParser::Failure;
@@ -323,6 +324,8 @@ void TestHttpReply::abortEndsTheReplyOnce_data()
     QTest::newRow("before it starts") << false;
 }
 
+// Aborted, a reply ends at once, once, and gives its connection or its place in the queue to
+// the requests after it.
 void TestHttpReply::abortEndsTheReplyOnce()
 {
     QFETCH(bool, started);
@@ -332,14 +335,18 @@ void TestHttpReply::abortEndsTheReplyOnce()
     HttpAccessManager manager;
     int managerFinished = 0;
     connect(&manager, &QNetworkAccessManager::finished, this, [&] { ++managerFinished; });
-    QNetworkReply *reply = serviceRequest::get(manager, endpoint::getClientInfo, "?token=t");
+    QList<QNetworkReply *> replies;
+    for (int i = 0; i < HttpAccessManager::connectionsPerPeer; ++i)
+        replies << serviceRequest::get(manager, endpoint::getClientInfo, "?token=t");
+    QNetworkReply *reply = replies.first();
     int finished = 0;
     int errors = 0;
     connect(reply, &QNetworkReply::finished, this, [&] { ++finished; });
     connect(reply, &QNetworkReply::errorOccurred, this, [&] { ++errors; });
     if (started)
-        QVERIFY(server.waitFor(endpoint::getClientInfo, 1));
-    reply->abort();
+        QVERIFY(server.waitFor(endpoint::getClientInfo, replies.size()));
+    for (QNetworkReply *each : qAsConst(replies))
+        each->abort();
     QCOMPARE(finished, 1);
     QCOMPARE(errors, 1);
     QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
@@ -348,15 +355,25 @@ void TestHttpReply::abortEndsTheReplyOnce()
     server.answerHeld(0, "{}");
     QTest::qWait(50);
     QCOMPARE(finished, 1);
-    QCOMPARE(managerFinished, 1);
+    QCOMPARE(managerFinished, replies.size());
     QCOMPARE(reply->bytesAvailable(), 0);
-    QCOMPARE(server.requests().size(), started ? 1 : 0);
+    QCOMPARE(server.requests().size(), started ? replies.size() : 0);
+
+    // The next request goes through; once it is over, an abort changes nothing.
+    server.setHolding(false);
+    QNetworkReply *answered = serviceRequest::get(manager, endpoint::getClientInfo, "?token=t");
+    QTRY_VERIFY(answered->isFinished());
+    answered->abort();
+    QCOMPARE(answered->error(), QNetworkReply::NoError);
+    QCOMPARE(answered->readAll(), QByteArray("{}"));
 }
 
-// A reply whose read buffer fills stops reading until its reader takes from it, then goes on.
+// A reply whose read buffer fills stops reading until its reader takes from it, then goes on,
+// and a body that runs to the close is whole even when the close comes while it waits.
 void TestHttpReply::fullReadBufferWaitsForTheReader()
 {
     TestHttpServer server;
+    server.setLengthDeclared(false);
     serverBaseUrl = server.baseUrl();
     QByteArray body;
     for (int i = 0; body.size() < 1024 * 1024; ++i)
@@ -364,14 +381,23 @@ void TestHttpReply::fullReadBufferWaitsForTheReader()
     server.queueReply(endpoint::getClientInfo, body);
     HttpAccessManager manager;
     QNetworkReply *reply = serviceRequest::get(manager, endpoint::getClientInfo, "?token=t");
-    reply->setReadBufferSize(4096);
+    const qint64 bufferBytes = 4096;
+    reply->setReadBufferSize(bufferBytes);
+    // A slow reader: a piece at a time, not on every readyRead.
+    QByteArray read;
     qint64 mostBuffered = 0;
-    connect(reply, &QNetworkReply::readyRead, this,
-            [&] { mostBuffered = qMax(mostBuffered, reply->bytesAvailable()); });
-    const Told told = watch(reply);
-    QCOMPARE(told.error, QNetworkReply::NoError);
-    QCOMPARE(told.body, body);
-    QVERIFY2(mostBuffered < 2 * 64 * 1024, QByteArray::number(mostBuffered));
+    QTimer reader;
+    connect(&reader, &QTimer::timeout, this, [&] {
+        mostBuffered = qMax(mostBuffered, reply->bytesAvailable());
+        read += reply->read(16 * 1024);
+    });
+    reader.start(1);
+    QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 10000);
+    read += reply->readAll();
+    QCOMPARE(reply->error(), QNetworkReply::NoError);
+    QCOMPARE(read, body);
+    // What is buffered past the bound is at most one read from the connection.
+    QVERIFY2(mostBuffered <= bufferBytes + 64 * 1024, QByteArray::number(mostBuffered));
 }
 
 // As Qt's own stack does, a burst of requests to one service opens a few connections at a

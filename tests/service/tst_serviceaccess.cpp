@@ -397,6 +397,7 @@ void TestServiceAccess::headerFloodIsAborted_data()
     QTest::newRow("20,000 lines") << 20000 << 100;
     QTest::newRow("100,000 lines, 10 MB") << 100000 << 100;
     QTest::newRow("short fields within the byte bound") << 5000 << 8;
+    QTest::newRow("long lines within the field bound") << 100 << 1000;
 }
 
 // Thousands of header lines before the body: the reply is given up once they pass the bound,
