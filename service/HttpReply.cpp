@@ -229,33 +229,45 @@ void HttpReply::noteSent()
         emit uploadProgress(requestBody.size(), requestBody.size());
 }
 
+// One piece of the connection per turn of the event loop: what a signal of the reply queued
+// (an abort over a bound) comes before the next piece, and the window stays free meanwhile.
 void HttpReply::readSocket()
 {
-    while (isRunning()) {
-        if (!closing && readBufferSize() > 0 && body.size() - bodyStart >= readBufferSize()) {
-            paused = true;
-            return;
-        }
-        const QByteArray bytes = socket->read(readChunkBytes);
-        if (bytes.isEmpty())
-            return;
-        noteProgress();
-        const bool headWasRead = parser.headRead();
-        const int bodyBefore = body.size();
-        parser.read(bytes.constData(), bytes.size(), body);
-        if (!headWasRead && parser.headRead())
-            announceHead();
-        if (body.size() > bodyBefore && isRunning())
-            announceBody(body.size() - bodyBefore);
-        if (parser.state() == HttpReplyParser::State::Done)
-            return answered();
-        if (parser.state() == HttpReplyParser::State::Failed)
-            return fail(ProtocolFailure,
-                headTooLarge() ? tr("Header block of the reply over %1 bytes or %2 fields")
-                                     .arg(HttpReplyParser::maxHeadBytes)
-                                     .arg(HttpReplyParser::maxHeadFields)
-                               : tr("Malformed HTTP reply"));
+    if (isFinished())
+        return;
+    if (!closing && readBufferSize() > 0 && body.size() - bodyStart >= readBufferSize()) {
+        paused = true;
+        return;
     }
+    const QByteArray bytes = socket->read(readChunkBytes);
+    if (!bytes.isEmpty() && !takePiece(bytes))
+        return;
+    if (socket->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(this, &HttpReply::readSocket, Qt::QueuedConnection);
+    else if (closing)
+        endAtClose();
+}
+
+// Reads one piece and tells what it held; false once the reply is over.
+bool HttpReply::takePiece(const QByteArray &bytes)
+{
+    noteProgress();
+    const bool headWasRead = parser.headRead();
+    const int bodyBefore = body.size();
+    parser.read(bytes.constData(), bytes.size(), body);
+    if (!headWasRead && parser.headRead())
+        announceHead();
+    if (body.size() > bodyBefore && isRunning())
+        announceBody(body.size() - bodyBefore);
+    if (parser.state() == HttpReplyParser::State::Done)
+        answered();
+    else if (parser.state() == HttpReplyParser::State::Failed)
+        fail(ProtocolFailure,
+            headTooLarge() ? tr("Header block of the reply over %1 bytes or %2 fields")
+                                 .arg(HttpReplyParser::maxHeadBytes)
+                                 .arg(HttpReplyParser::maxHeadFields)
+                           : tr("Malformed HTTP reply"));
+    return isRunning();
 }
 
 void HttpReply::announceHead()
@@ -275,14 +287,17 @@ void HttpReply::announceBody(qint64 bytes)
         emit downloadProgress(received, parser.contentLength());
 }
 
+// What the connection still holds is read first, whatever the read buffer.
 void HttpReply::connectionEnded()
 {
-    if (isFinished())
+    if (isFinished() || closing)
         return;
-    closing = true; // what the connection still holds is read whatever the read buffer
+    closing = true;
     readSocket();
-    if (isFinished())
-        return;
+}
+
+void HttpReply::endAtClose()
+{
     parser.end();
     if (parser.state() == HttpReplyParser::State::Done)
         return answered();

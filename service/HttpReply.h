@@ -42,9 +42,11 @@ private:
     void sendRequest();
     void noteSent();
     void readSocket();
+    bool takePiece(const QByteArray &bytes);
     void announceHead();
     void announceBody(qint64 bytes);
     void connectionEnded();
+    void endAtClose();
     void socketFailed(QAbstractSocket::SocketError socketError);
     void answered();
     void fail(NetworkError code, const QString &message);

@@ -98,6 +98,7 @@ private slots:
     void requestIsSentAsQtSendsIt();
     void abortEndsTheReplyOnce_data();
     void abortEndsTheReplyOnce();
+    void fullReadBufferWaitsForTheReader_data();
     void fullReadBufferWaitsForTheReader();
     void connectionsToOneHostAreBounded();
 };
@@ -370,8 +371,17 @@ void TestHttpReply::abortEndsTheReplyOnce()
 
 // A reply whose read buffer fills stops reading until its reader takes from it, then goes on,
 // and a body that runs to the close is whole even when the close comes while it waits.
+void TestHttpReply::fullReadBufferWaitsForTheReader_data()
+{
+    QTest::addColumn<qint64>("bufferBytes");
+    QTest::newRow("smaller than a read") << qint64(4096);
+    // The connection then holds several reads' worth when it closes.
+    QTest::newRow("larger than a read") << qint64(256 * 1024);
+}
+
 void TestHttpReply::fullReadBufferWaitsForTheReader()
 {
+    QFETCH(qint64, bufferBytes);
     TestHttpServer server;
     server.setLengthDeclared(false);
     serverBaseUrl = server.baseUrl();
@@ -381,7 +391,6 @@ void TestHttpReply::fullReadBufferWaitsForTheReader()
     server.queueReply(endpoint::getClientInfo, body);
     HttpAccessManager manager;
     QNetworkReply *reply = serviceRequest::get(manager, endpoint::getClientInfo, "?token=t");
-    const qint64 bufferBytes = 4096;
     reply->setReadBufferSize(bufferBytes);
     // A slow reader: a piece at a time, not on every readyRead.
     QByteArray read;
@@ -396,8 +405,8 @@ void TestHttpReply::fullReadBufferWaitsForTheReader()
     read += reply->readAll();
     QCOMPARE(reply->error(), QNetworkReply::NoError);
     QCOMPARE(read, body);
-    // What is buffered past the bound is at most one read from the connection.
-    QVERIFY2(mostBuffered <= bufferBytes + 64 * 1024, QByteArray::number(mostBuffered));
+    // Past the bound, at most the connection's own buffer (as large) and one read more.
+    QVERIFY2(mostBuffered <= 2 * bufferBytes + 64 * 1024, QByteArray::number(mostBuffered));
 }
 
 // As Qt's own stack does, a burst of requests to one service opens a few connections at a
