@@ -135,11 +135,6 @@ HttpReply::HttpReply(QNetworkAccessManager::Operation operation, const QNetworkR
     connect(socket, &QTcpSocket::errorOccurred, this, &HttpReply::socketFailed);
 }
 
-void HttpReply::start()
-{
-    collectBody();
-}
-
 bool HttpReply::headTooLarge() const
 {
     return parser.failure() == HttpReplyParser::Failure::HeadTooLarge;
@@ -192,9 +187,9 @@ qint64 HttpReply::readData(char *data, qint64 maxSize)
     return count;
 }
 
-// Reads the body from its device: all of it, or as much as the request declares, waiting for
-// a sequential device to deliver it.
-void HttpReply::collectBody()
+// Reads the body from its device, all of it or as much as the request declares, waiting for a
+// sequential device to deliver it; then connects.
+void HttpReply::start()
 {
     if (isFinished())
         return;
@@ -204,8 +199,7 @@ void HttpReply::collectBody()
         requestBody
             += wanted < 0 ? outgoing->readAll() : outgoing->read(wanted - requestBody.size());
         if (wanted > requestBody.size() && outgoing->isSequential() && outgoing->isOpen()) {
-            connect(outgoing, &QIODevice::readyRead, this, &HttpReply::collectBody,
-                Qt::UniqueConnection);
+            connect(outgoing, &QIODevice::readyRead, this, &HttpReply::start, Qt::UniqueConnection);
             return;
         }
         outgoing->disconnect(this);

@@ -38,7 +38,6 @@ protected:
     qint64 readData(char *data, qint64 maxSize) override;
 
 private:
-    void collectBody();
     void sendRequest();
     void noteSent();
     void readSocket();
