@@ -5,6 +5,7 @@
 #include "app/OperatorMessage.h"
 #include "dialogs/RecordReplyReader.h"
 #include "dialogs/RecordRequest.h"
+#include "service/HttpAccessManager.h"
 #include "service/ReplyEnvelope.h"
 
 #include <QFontMetrics>
@@ -64,7 +65,7 @@ QRecordDialog::QRecordDialog(const char *machine, QWidget *parent)
     ui->startTime->setDateTime(QDateTime::currentDateTime());
     ui->endTime->setDateTime(QDateTime::currentDateTime());
 
-    networkManager = new QNetworkAccessManager(this);
+    networkManager = new HttpAccessManager(this);
     connect(
         networkManager, &QNetworkAccessManager::finished, this, &QRecordDialog::oneProcessFinished);
     reader = new RecordReplyReader(this);

@@ -3,6 +3,7 @@
 // recipe and the envelope step. A reply cut short by a bound never reads as a reply.
 #include "core/ProcessValues.h"
 #include "service/Endpoints.h"
+#include "service/HttpAccessManager.h"
 #include "service/ReplyEnvelope.h"
 #include "service/ServiceRequest.h"
 
@@ -42,7 +43,7 @@ struct Harness
     char *argv[2] = { name, nullptr };
     QCoreApplication app { argc, argv };
     QTcpServer server;
-    QNetworkAccessManager manager;
+    HttpAccessManager manager;
     QByteArray answer;
 };
 

@@ -7,9 +7,9 @@
 #include "login/CaptchaData.h"
 #include "platform/SecretStore.h"
 #include "service/Endpoints.h"
+#include "service/HttpAccessManager.h"
 #include "service/ReplyEnvelope.h"
 #include "service/ServiceRequest.h"
-#include "service/Unanswered.h"
 
 #include "ui_QLoginDialog.h"
 
@@ -47,7 +47,7 @@ QLoginDialog::QLoginDialog(const char *machineCode, QWidget *parent)
     ui->label_code_image->setAlignment(Qt::AlignCenter); // for the text shown without a picture
     std::strncpy(this->machineCode, machineCode, sizeof this->machineCode - 1);
     this->machineCode[sizeof this->machineCode - 1] = '\0';
-    networkManager = new QNetworkAccessManager(this);
+    networkManager = new HttpAccessManager(this);
     connect(
         networkManager, &QNetworkAccessManager::finished, this, &QLoginDialog::oneProcessFinished);
     requestCaptcha();
@@ -118,7 +118,7 @@ void QLoginDialog::clientLogin()
 
 void QLoginDialog::oneProcessFinished(QNetworkReply *reply)
 {
-    if (unanswered(*reply))
+    if (serviceRequest::unanswered(*reply))
         reportUnreachable(reply->request().url().path().toUtf8());
     // The login's replies carry the token, so no copy of them is written anywhere.
     const ReplyEnvelope envelope

@@ -22,10 +22,10 @@
 #include "mainwindow/QrAccount.h"
 #include "platform/AgentChannel.h"
 #include "service/Endpoints.h"
+#include "service/HttpAccessManager.h"
 #include "service/PictureLoader.h"
 #include "service/ReplyEnvelope.h"
 #include "service/ServiceRequest.h"
-#include "service/Unanswered.h"
 
 #include "app/OperatorMessage.h"
 #include "capture/PhotoSteps.h"
@@ -129,7 +129,7 @@ void Veskar::change_qrcode()
 
 void Veskar::oneProcessFinished(QNetworkReply *reply)
 {
-    noteServiceReach(!unanswered(*reply));
+    noteServiceReach(!serviceRequest::unanswered(*reply));
     const ReplyEnvelope envelope
         = ReplyEnvelope::take(reply, "encodedString=", ReplyEnvelope::Flag::Required);
     if (!envelope.ok)
@@ -216,7 +216,7 @@ void Veskar::connectToService()
 {
     if (networkManager)
         return;
-    networkManager = new QNetworkAccessManager(this);
+    networkManager = new HttpAccessManager(this);
     connect(networkManager, &QNetworkAccessManager::finished, this, &Veskar::oneProcessFinished);
     requestQrCode(1);
     sendStartupRequest();

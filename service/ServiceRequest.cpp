@@ -1,6 +1,7 @@
 #include "service/ServiceRequest.h"
 
 #include "core/ProcessValues.h"
+#include "service/HttpReply.h"
 #include "service/OneShotBody.h"
 
 #include <QNetworkAccessManager>
@@ -36,18 +37,9 @@ void abortFor(QNetworkReply *reply, ReplyEnd reason)
     QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
 }
 
-qint64 headerBytes(const QNetworkReply &reply)
-{
-    qint64 bytes = reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray().size()
-        + 16; // "HTTP/1.1 200 " and the line end
-    for (const QNetworkReply::RawHeaderPair &field : reply.rawHeaderPairs())
-        bytes += field.first.size() + field.second.size() + 4; // ": " and the line end
-    return bytes;
-}
-
-// Aborts the reply once its header block passes its cap, its body, declared or received,
-// passes its own, or its deadline comes. The read buffer keeps the network side from reading
-// far ahead meanwhile; Qt stops short of filling it, so it is twice the cap.
+// Aborts the reply once its body, declared or received, passes its cap, or its deadline comes.
+// The read buffer keeps the connection from being read far ahead meanwhile; it is twice the cap,
+// so the cap is seen before the reading stops.
 QNetworkReply *bounded(QNetworkReply *reply, Deadline deadline)
 {
     reply->setReadBufferSize(2 * maxReplyBytes);
@@ -59,9 +51,7 @@ QNetworkReply *bounded(QNetworkReply *reply, Deadline deadline)
     });
     timer->start(deadline == Deadline::Verification ? verificationDeadlineMs : exchangeDeadlineMs);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply] {
-        if (headerBytes(*reply) > maxHeaderBytes)
-            abortFor(reply, ReplyEnd::HeaderTooLarge);
-        else if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > maxReplyBytes)
+        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > maxReplyBytes)
             abortFor(reply, ReplyEnd::TooLarge);
     });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply] {
@@ -114,22 +104,38 @@ ReplyEnd replyEnd(const QNetworkReply &reply)
     const QVariant given = reply.property(endProperty);
     if (given.isValid())
         return ReplyEnd(given.toInt());
-    switch (reply.error()) {
+    const auto *own = qobject_cast<const HttpReply *>(&reply);
+    if (own && own->headTooLarge())
+        return ReplyEnd::HeaderTooLarge;
+    const QNetworkReply::NetworkError error = reply.error();
+    switch (error) {
+    case QNetworkReply::NoError:
+        return ReplyEnd::Answered;
     case QNetworkReply::OperationCanceledError:
-        return ReplyEnd::Silence; // the transfer timeout, Qt's own abort
+        return ReplyEnd::Silence; // the transfer timeout, the reply's own abort
     case QNetworkReply::RemoteHostClosedError:
         return ReplyEnd::Closed;
     case QNetworkReply::UnknownNetworkError:
-        return ReplyEnd::Reset; // what Qt makes of a connection reset by the peer
+        return ReplyEnd::Reset; // what a connection reset by the peer reads as
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::HostNotFoundError:
         return ReplyEnd::Refused;
+    case QNetworkReply::ProtocolFailure:
+        return ReplyEnd::Failed; // a reply that is no HTTP, or whose body cannot be framed
     default:
         break;
     }
-    // A status line arrived: the service answered, with an HTTP error perhaps.
-    const bool answered = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-    return answered ? ReplyEnd::Answered : ReplyEnd::Failed;
+    // Any other failure of the connection says nothing. After one of the service's HTTP errors
+    // the body is the service's answer.
+    return error < QNetworkReply::ProxyConnectionRefusedError || unanswered(reply)
+        ? ReplyEnd::Failed
+        : ReplyEnd::Answered;
+}
+
+bool unanswered(const QNetworkReply &reply)
+{
+    return reply.error() != QNetworkReply::NoError
+        && !reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
 }
 
 QNetworkReply *sendFormOnce(QNetworkAccessManager &manager, FormMethod method,

@@ -9,9 +9,12 @@ class QNetworkReply;
 
 // The two ways the client sends a request to serverBaseUrl. The reply returns through the
 // manager's finished signal; the returned pointer is only for callers that want it.
-// Every request is bounded: a reply body over maxReplyBytes or a header block over
-// maxHeaderBytes is aborted and then reads as empty; a transfer that stays silent for the
-// transfer timeout, or is not over by its deadline, ends as a failed one. replyEnd() tells why.
+// The manager is meant to be an HttpAccessManager, whose replies bound their header block
+// (HttpReplyParser). Every request is bounded besides: a reply body over maxReplyBytes is
+// aborted and then reads as empty, as does a reply whose header block passed its bound; a
+// transfer that stays silent for the transfer timeout, or is not over by its deadline, ends as
+// a failed one. replyEnd() tells why; it and unanswered() are the one place that reads how a
+// request ended.
 namespace serviceRequest {
 
 enum class FormMethod { Post, Put };
@@ -22,8 +25,6 @@ enum class Deadline { Exchange, Verification };
 
 // Far above any real reply (two photos in Base64 are well under 1 MB).
 constexpr qint64 maxReplyBytes = 16 * 1024 * 1024;
-// The status line and header fields of a reply; the service sends a few hundred bytes.
-constexpr qint64 maxHeaderBytes = 64 * 1024;
 constexpr int defaultTransferTimeoutMs = 30000;
 constexpr int defaultExchangeDeadlineMs = 10000;
 constexpr int defaultVerificationDeadlineMs = 180000;
@@ -61,6 +62,10 @@ QNetworkReply *sendForm(QNetworkAccessManager &manager, FormMethod method, const
 
 // Why `reply`, once finished, ended.
 ReplyEnd replyEnd(const QNetworkReply &reply);
+
+// The service gave no answer at all: the request failed before a reply's status line arrived
+// (no connection, a reset or a time-out before the head). Such a reply carries no "path".
+bool unanswered(const QNetworkReply &reply);
 
 // sendForm for a request that costs the customer a point: Qt may not send it a second time by
 // itself when the connection breaks (the reply then ends with ContentReSendError).

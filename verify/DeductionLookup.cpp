@@ -4,6 +4,7 @@
 #include "dialogs/RecordList.h"
 #include "dialogs/RecordRequest.h"
 #include "service/Endpoints.h"
+#include "service/HttpAccessManager.h"
 #include "service/ReplyEnvelope.h"
 
 #include <QNetworkAccessManager>
@@ -57,7 +58,7 @@ void DeductionLookup::setSchedule(const Schedule &schedule)
 
 DeductionLookup::DeductionLookup(const char *machineCode, QObject *parent)
     : QObject(parent)
-    , networkManager(new QNetworkAccessManager(this))
+    , networkManager(new HttpAccessManager(this))
 {
     std::strncpy(this->machineCode, machineCode, sizeof this->machineCode - 1);
     connect(networkManager, &QNetworkAccessManager::finished, this, &DeductionLookup::take);

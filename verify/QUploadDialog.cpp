@@ -2,9 +2,9 @@
 
 #include "core/ConsoleLine.h"
 #include "core/ProcessValues.h"
+#include "service/HttpAccessManager.h"
 #include "service/ReplyEnvelope.h"
 #include "service/ServiceRequest.h"
-#include "service/Unanswered.h"
 #include "verify/UploadFields.h"
 #include "verify/UploadRequest.h"
 
@@ -21,17 +21,14 @@ namespace {
 // arrived, whatever the service did with the request.
 bool endedWithoutReply(const QNetworkReply &reply)
 {
-    return unanswered(reply)
-        || (reply.error() != QNetworkReply::NoError
-            && reply.error() < QNetworkReply::ProxyConnectionRefusedError);
+    return serviceRequest::replyEnd(reply) != serviceRequest::ReplyEnd::Answered;
 }
 
 // Without a connection nothing got through. Any other break (the operator's cancel included)
 // may have come after the service had the whole request: its records tell.
 bool reachedService(const QNetworkReply &reply)
 {
-    return reply.error() != QNetworkReply::ConnectionRefusedError
-        && reply.error() != QNetworkReply::HostNotFoundError;
+    return serviceRequest::replyEnd(reply) != serviceRequest::ReplyEnd::Refused;
 }
 
 } // namespace
@@ -44,7 +41,7 @@ QUploadDialog::QUploadDialog(const char *machineCode, QWidget *parent)
     setWindowFlags(Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     std::strncpy(this->machineCode, machineCode, sizeof this->machineCode - 1);
-    networkManager = new QNetworkAccessManager(this);
+    networkManager = new HttpAccessManager(this);
     connect(
         networkManager, &QNetworkAccessManager::finished, this, &QUploadDialog::oneProcessFinished);
     deductionLookup = new DeductionLookup(this->machineCode, this);

@@ -1,5 +1,6 @@
 #include "core/ProcessValues.h"
 #include "service/Endpoints.h"
+#include "service/HttpAccessManager.h"
 #include "service/ReplyEnvelope.h"
 #include "service/ServiceRequest.h"
 #ifdef VESKAR_FAULTY_SERVER
@@ -46,6 +47,7 @@ private slots:
     void silentServiceEndsAsAFailedTransfer();
     void drippingReplyEndsAtItsDeadline_data();
     void drippingReplyEndsAtItsDeadline();
+    void headerFloodIsAborted_data();
     void headerFloodIsAborted();
     void endOfAReplyIsTold_data();
     void endOfAReplyIsTold();
@@ -102,7 +104,7 @@ void TestServiceAccess::getAddressIsSentAsAssembled()
     QFETCH(QByteArray, target);
     TestHttpServer server;
     serverBaseUrl = server.baseUrl();
-    QNetworkAccessManager manager;
+    HttpAccessManager manager;
     serviceRequest::get(manager, endpoint::getClientInfo, query);
     QVERIFY(server.waitFor(endpoint::getClientInfo, 1));
     const RecordedRequest request = server.requests().first();
@@ -136,7 +138,7 @@ void TestServiceAccess::formBodyAndContentType()
     QFETCH(QByteArray, body);
     TestHttpServer server;
     serverBaseUrl = server.baseUrl();
-    QNetworkAccessManager manager;
+    HttpAccessManager manager;
     serviceRequest::sendForm(manager, method, endpoint::checkWithHandle,
                              "&name=" + serviceRequest::formValue(name)
                                      + "&zp2=" + serviceRequest::formValue(photo));
@@ -224,7 +226,7 @@ void TestServiceAccess::takeWritesLabelLineAndDeletesReply()
     const QByteArray body = QStringLiteral(R"({"path":"/getclientinfo","flag":0,"data":"网吧"})")
                                     .toUtf8();
     server.queueReply(endpoint::getClientInfo, body);
-    QNetworkAccessManager manager;
+    HttpAccessManager manager;
     serviceRequest::get(manager, endpoint::getClientInfo, "?token=t");
     QPointer<QNetworkReply> taken;
     ReplyEnvelope envelope;
@@ -242,7 +244,7 @@ void TestServiceAccess::takeWritesLabelLineAndDeletesReply()
 void TestServiceAccess::unreachableServiceEndsInParseError()
 {
     serverBaseUrl = "http://127.0.0.1:" + QByteArray::number(TestHttpServer::closedPort());
-    QNetworkAccessManager manager;
+    HttpAccessManager manager;
     serviceRequest::sendForm(manager, FormMethod::Put, endpoint::clientRecord, "&token=t");
     ReplyEnvelope envelope;
     StdoutCapture out;
@@ -278,7 +280,7 @@ void TestServiceAccess::oversizedReplyReadsAsEmpty()
     // Valid JSON whatever its size, so only the cap can make it read as empty.
     server.queueReply(endpoint::checkClientQrCode,
                       R"({"path":"/checkclientqrcode","flag":1})" + QByteArray(paddingBytes, ' '));
-    QNetworkAccessManager manager;
+    HttpAccessManager manager;
     serviceRequest::get(manager, endpoint::checkClientQrCode, "?token=t");
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     StdoutCapture out;
@@ -306,7 +308,7 @@ void TestServiceAccess::endlessReplyIsAborted()
         });
     });
     serverBaseUrl = "http://127.0.0.1:" + QByteArray::number(endless.serverPort());
-    QNetworkAccessManager manager;
+    HttpAccessManager manager;
     serviceRequest::get(manager, endpoint::checkClientQrCode, "?token=t");
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     StdoutCapture out;
@@ -330,7 +332,7 @@ void TestServiceAccess::silentServiceEndsAsAFailedTransfer()
     QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
     serverBaseUrl = "http://127.0.0.1:" + QByteArray::number(silent.serverPort());
     serviceRequest::setTransferTimeout(300);
-    QNetworkAccessManager manager;
+    HttpAccessManager manager;
     if (form)
         serviceRequest::sendForm(manager, FormMethod::Put, endpoint::checkWithHandle, "&name=x");
     else
@@ -372,7 +374,7 @@ void TestServiceAccess::drippingReplyEndsAtItsDeadline()
     serverBaseUrl = "http://127.0.0.1:" + QByteArray::number(dripping.serverPort());
     serviceRequest::setTransferTimeout(1000);
     serviceRequest::setDeadlines(verification ? 60000 : 1500, verification ? 1500 : 60000);
-    QNetworkAccessManager manager;
+    HttpAccessManager manager;
     if (verification)
         serviceRequest::sendForm(manager, FormMethod::Put, endpoint::checkWithHandle, "&name=x",
                                  serviceRequest::Deadline::Verification);
@@ -388,24 +390,34 @@ void TestServiceAccess::drippingReplyEndsAtItsDeadline()
     QVERIFY(text.isEmpty());
 }
 
-// Thousands of header lines before the body: the reply is given up once they pass the bound.
+void TestServiceAccess::headerFloodIsAborted_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("lineBytes");
+    QTest::newRow("20,000 lines") << 20000 << 100;
+    QTest::newRow("100,000 lines, 10 MB") << 100000 << 100;
+    QTest::newRow("short fields within the byte bound") << 5000 << 8;
+    QTest::newRow("long lines within the field bound") << 100 << 1000;
+}
+
+// Thousands of header lines before the body: the reply is given up once they pass the bound,
+// long before the rest arrives.
 void TestServiceAccess::headerFloodIsAborted()
 {
-#ifdef _WIN32
-    QSKIP("Qt files the header lines on the GUI thread before the bound is seen; under Wine that "
-          "outlasts the wait");
-#endif
+    QFETCH(int, lines);
+    QFETCH(int, lineBytes);
     QByteArray answer = "HTTP/1.1 200 OK\r\n";
-    for (int i = 0; answer.size() <= serviceRequest::maxHeaderBytes; ++i)
-        answer += "X-Padding-" + QByteArray::number(i) + ": " + QByteArray(24, 'v') + "\r\n";
+    answer.reserve(lines * lineBytes + 1024);
+    for (int i = 0; i < lines; ++i) {
+        const QByteArray name = "X" + QByteArray::number(i, 36) + ": ";
+        answer += name + QByteArray(qMax(0, lineBytes - name.size() - 2), 'v') + "\r\n";
+    }
     const QByteArray body = R"({"path":"/checkclientqrcode","flag":1})";
     answer += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
-    QTcpServer flooding;
-    QVERIFY(flooding.listen(QHostAddress::LocalHost, 0));
-    connect(&flooding, &QTcpServer::newConnection, this,
-            [&] { flooding.nextPendingConnection()->write(answer); });
-    serverBaseUrl = "http://127.0.0.1:" + QByteArray::number(flooding.serverPort());
-    QNetworkAccessManager manager;
+    TestHttpServer flooding;
+    flooding.queueRawAnswer(endpoint::checkClientQrCode, answer);
+    serverBaseUrl = flooding.baseUrl();
+    HttpAccessManager manager;
     serviceRequest::get(manager, endpoint::checkClientQrCode, "?token=t");
     serviceRequest::ReplyEnd end = serviceRequest::ReplyEnd::Answered;
     QString text = "unread";
@@ -455,7 +467,7 @@ void TestServiceAccess::endOfAReplyIsTold()
         serverBaseUrl = "http://127.0.0.1:" + QByteArray::number(closed.serverPort());
     }
     serviceRequest::setTransferTimeout(500);
-    QNetworkAccessManager manager;
+    HttpAccessManager manager;
     serviceRequest::sendForm(manager, FormMethod::Put, endpoint::checkWithHandle, "&name=x",
                              serviceRequest::Deadline::Verification);
     serviceRequest::ReplyEnd told = serviceRequest::ReplyEnd::Failed;

@@ -61,6 +61,11 @@ void TestHttpServer::queueReply(const QByteArray &path, const QByteArray &body)
     queued[path].enqueue(body);
 }
 
+void TestHttpServer::queueRawAnswer(const QByteArray &path, const QByteArray &bytes)
+{
+    rawQueued[path].enqueue(bytes);
+}
+
 void TestHttpServer::setDefaultReply(const QByteArray &body)
 {
     defaultReply = body;
@@ -126,6 +131,12 @@ void TestHttpServer::answerHeld(int index, const QByteArray &body)
 
 void TestHttpServer::answer(QTcpSocket *socket, const RecordedRequest &request)
 {
+    QQueue<QByteArray> &raw = rawQueued[request.path()];
+    if (!raw.isEmpty()) {
+        socket->write(raw.dequeue());
+        socket->disconnectFromHost();
+        return;
+    }
     QQueue<QByteArray> &bodies = queued[request.path()];
     reply(socket, bodies.isEmpty() ? defaultReply : bodies.dequeue());
 }

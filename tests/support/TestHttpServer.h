@@ -36,6 +36,10 @@ public:
     QByteArray baseUrl() const;         // "http://127.0.0.1:<port>"
     void queueReply(const QByteArray &path, const QByteArray &body);
     void setDefaultReply(const QByteArray &body);
+    // The next request to `path` is answered with exactly these bytes (status line, header
+    // block and body, well formed or not), then the connection is closed; empty bytes close it
+    // at once. Taken before the queued bodies.
+    void queueRawAnswer(const QByteArray &path, const QByteArray &bytes);
     // Off: answers carry no Content-Length; the body ends with the connection.
     void setLengthDeclared(bool declared) { lengthDeclared = declared; }
 
@@ -63,6 +67,7 @@ private:
 
     QList<RecordedRequest> received;
     QHash<QByteArray, QQueue<QByteArray>> queued;
+    QHash<QByteArray, QQueue<QByteArray>> rawQueued;
     QByteArray defaultReply = "{}";
     bool lengthDeclared = true;
     QHash<QTcpSocket *, QByteArray> pending;

@@ -5,6 +5,7 @@
 // its own, so only the client's work is timed. Medians and the worst run go to standard error;
 // the dialog's diagnostic lines go to standard output. Targets: under 150 ms, no stall over 16 ms.
 #include "core/ProcessValues.h"
+#include "bench/support/StallWatch.h"
 #include "dialogs/QRecordDialog.h"
 #include "tests/support/TestHttpServer.h"
 
@@ -45,40 +46,6 @@ QByteArray listReply(int rows)
                              { "errCode", 0 }, { "message", "成功" }, { "data", data } })
         .toJson(QJsonDocument::Compact);
 }
-
-// The longest gap between two turns of the GUI thread's event loop while armed.
-class StallWatch : public QObject
-{
-public:
-    StallWatch()
-    {
-        ticker.setTimerType(Qt::PreciseTimer);
-        ticker.setInterval(1);
-        connect(&ticker, &QTimer::timeout, this, [this] {
-            const qint64 now = clock.nsecsElapsed();
-            longest = std::max(longest, now - last);
-            last = now;
-        });
-        clock.start();
-    }
-    void arm()
-    {
-        longest = 0;
-        last = clock.nsecsElapsed();
-        ticker.start();
-    }
-    double disarm()
-    {
-        ticker.stop();
-        return std::max(longest, clock.nsecsElapsed() - last) / 1e6;
-    }
-
-private:
-    QTimer ticker;
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-};
 
 // Sees the table's viewport painted with a model of `rows` rows.
 class PaintWatch : public QObject
