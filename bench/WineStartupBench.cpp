@@ -1,8 +1,11 @@
 // Start-up of Veskar.exe under Wine to its shown main window, beside the bare Qt window .exe
 // built with the same SDK, alternated in one run: each start is timed from launching it until
-// its first window is mapped on a private Xvfb. The client starts with a stored token of a
-// development service, so its main window is the first window it shows.
-//   WINEPREFIX=<prefix> wine-startup-bench <Windows bin folder> [--runs N]
+// its first window is mapped on a private Xvfb, and until its first paint, the moment the
+// operator sees it (Wine maps the window before the program has drawn it). The client starts with a
+// stored token of a development service, so its main window is the first window it shows. Each
+// round gives one ratio; their quartiles tell how far to trust the median. With --baseline, the
+// Veskar.exe of another build folder starts in the same rounds, for a change's own effect.
+//   WINEPREFIX=<prefix> wine-startup-bench <Windows bin folder> [--runs N] [--baseline <folder>]
 // The prefix is one scripts/test-windows made (build-win32/wine-prefix).
 #include "bench/support/Median.h"
 #include "bench/support/ScreenWatcher.h"
@@ -11,6 +14,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +25,12 @@
 
 namespace {
 
+struct Start
+{
+    double mapMs = -1;
+    double paintMs = -1;
+};
+
 class WineDesk
 {
 public:
@@ -29,9 +39,11 @@ public:
     {
     }
 
+    QString program(const QString &name) const { return bin + '/' + name; }
+
     bool start()
     {
-        if (!display.start() || !maps.watch(display.environment({}).value("DISPLAY")))
+        if (!display.start() || !screen.watch(display.environment({}).value("DISPLAY")))
             return fail("cannot start Xvfb");
         environment = display.environment(QProcessEnvironment::systemEnvironment());
         environment.remove("QT_QPA_PLATFORM");
@@ -42,7 +54,7 @@ public:
         wine({ "wine", "cmd", "/c", "exit" });
         if (!service.start() || !run.isValid())
             return fail("cannot start the development service");
-        const QByteArray code = wine({ "wine", bin + "/veskar-bench-machinecode.exe" }).trimmed();
+        const QByteArray code = wine({ "wine", program("veskar-bench-machinecode.exe") }).trimmed();
         const QByteArray token = service.activeToken(code);
         if (token.isEmpty())
             return fail("no token for the machine code " + code);
@@ -53,28 +65,47 @@ public:
 
     void stop() { wine({ "wineserver", "--kill" }); }
 
-    // Milliseconds from starting `program` to its first mapped window; -1 when none shows.
-    double timeToWindow(const QString &program)
+    // Milliseconds from starting `program` (a path) to its first mapped window and to its first
+    // paint; -1 for what did not happen within 60 s. Wine maps a window and clears it at once,
+    // so a program that writes `paintedLine` to its standard output right after its first paint
+    // is timed to that line; the bare window, drawing nothing but its background, to the first
+    // drawing after the map.
+    Start timeStart(const QString &program, const QByteArray &paintedLine = {})
     {
-        maps.forget();
+        screen.forget();
         QProcess process;
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(run.path());
-        process.setStandardOutputFile(QProcess::nullDevice());
         process.setStandardErrorFile(QProcess::nullDevice());
+        Start start;
         QElapsedTimer clock;
         clock.start();
-        process.start("wine", { bin + '/' + program });
-        const bool mapped = maps.waitForMap(60000);
-        const double elapsed = clock.nsecsElapsed() / 1e6;
+        process.start("wine", { program });
+        if (screen.waitForMap(60000)) {
+            start.mapMs = clock.nsecsElapsed() / 1e6;
+            if (paintedLine.isEmpty() ? screen.waitForPaint(60000)
+                                      : waitForLine(process, paintedLine, 60000))
+                start.paintMs = clock.nsecsElapsed() / 1e6;
+        }
         // Wine's launcher is not the program: the program itself is ended, and waited for.
-        wine({ "wine", "taskkill", "/f", "/im", program });
+        wine({ "wine", "taskkill", "/f", "/im", QFileInfo(program).fileName() });
         process.waitForFinished(10000);
         service.discardOutput();
-        return mapped ? elapsed : -1;
+        return start;
     }
 
 private:
+    static bool waitForLine(QProcess &process, const QByteArray &start, int timeoutMs)
+    {
+        for (QDeadlineTimer deadline(timeoutMs); !deadline.hasExpired();) {
+            if (!process.canReadLine() && !process.waitForReadyRead(int(deadline.remainingTime())))
+                continue;
+            if (process.readLine().startsWith(start))
+                return true;
+        }
+        return false;
+    }
+
     bool fail(const QByteArray &why)
     {
         std::fprintf(stderr, "%s\n", why.constData());
@@ -99,11 +130,43 @@ private:
 
     QString bin;
     XDisplay display;
-    ScreenWatcher maps;
+    ScreenWatcher screen;
     DevService service;
     QTemporaryDir run;
     QProcessEnvironment environment;
 };
+
+// The samples of one program, mapped and painted, and its ratios to the bare window's.
+struct Samples
+{
+    QVector<double> map, paint, mapRatio, paintRatio;
+
+    void add(const Start &start, const Start &bare)
+    {
+        map << start.mapMs;
+        paint << start.paintMs;
+        mapRatio << start.mapMs / bare.mapMs;
+        paintRatio << start.paintMs / bare.paintMs;
+    }
+};
+
+void print(const char *what, const QVector<double> &samples, const char *unit)
+{
+    const Spread s = spread(samples);
+    std::printf(
+        "%-44s median %7.2f%s (quartiles %.2f-%.2f)\n", what, s.median, unit, s.low, s.high);
+}
+
+void printProgram(const char *name, const Samples &samples, bool ratios)
+{
+    const QByteArray label(name);
+    print(label + ", mapped:", samples.map, " ms");
+    print(label + ", first paint:", samples.paint, " ms");
+    if (!ratios)
+        return;
+    print("  ratio to the bare window, mapped:", samples.mapRatio, "");
+    print("  ratio to the bare window, first paint:", samples.paintRatio, "");
+}
 
 } // namespace
 
@@ -115,7 +178,9 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     parser.addPositionalArgument("bin", "The Windows build's bin folder.");
     const QCommandLineOption runs("runs", "Starts of each program (default 10).", "n", "10");
-    parser.addOption(runs);
+    const QCommandLineOption baseline(
+        "baseline", "Another build's bin folder whose Veskar.exe starts in turn.", "folder");
+    parser.addOptions({ runs, baseline });
     parser.process(app);
     if (parser.positionalArguments().size() != 1 || qEnvironmentVariableIsEmpty("WINEPREFIX"))
         parser.showHelp(2);
@@ -123,26 +188,34 @@ int main(int argc, char *argv[])
     WineDesk desk(QFileInfo(parser.positionalArguments().first()).absoluteFilePath());
     if (!desk.start())
         return 1;
-    QVector<double> bareTimes, clientTimes;
+    const QString other = parser.isSet(baseline)
+        ? QFileInfo(parser.value(baseline)).absoluteFilePath() + "/Veskar.exe"
+        : QString();
+    // The client's first requests, and this line, follow its first paint.
+    const QByteArray clientPainted = "hash=";
+    Samples bare, client, baselineClient;
     // Alternating runs share whatever the machine does meanwhile; the first round warms caches.
     for (int run = 0; run <= parser.value(runs).toInt(); ++run) {
-        const double bareMs = desk.timeToWindow("veskar-bench-barewindow.exe");
-        const double clientMs = desk.timeToWindow("Veskar.exe");
-        if (bareMs < 0 || clientMs < 0) {
-            std::fprintf(stderr, "a program showed no window within 60 s\n");
+        const Start bareStart = desk.timeStart(desk.program("veskar-bench-barewindow.exe"));
+        const Start clientStart = desk.timeStart(desk.program("Veskar.exe"), clientPainted);
+        const Start otherStart = other.isEmpty() ? bareStart : desk.timeStart(other, clientPainted);
+        if (bareStart.paintMs < 0 || clientStart.paintMs < 0 || otherStart.paintMs < 0) {
+            std::fprintf(stderr, "a program showed or painted no window within 60 s\n");
             desk.stop();
             return 1;
         }
-        if (run > 0) {
-            bareTimes << bareMs;
-            clientTimes << clientMs;
-        }
+        if (run == 0)
+            continue;
+        bare.add(bareStart, bareStart);
+        client.add(clientStart, bareStart);
+        baselineClient.add(otherStart, bareStart);
     }
     desk.stop();
-    const double bareMedian = median(bareTimes), clientMedian = median(clientTimes);
-    std::printf(
-        "bare Qt window .exe: median %.1f ms over %d starts\n", bareMedian, int(bareTimes.size()));
-    std::printf("Veskar.exe main window: median %.1f ms\n", clientMedian);
-    std::printf("ratio Veskar.exe/bare: %.2f (target under 1.5)\n", clientMedian / bareMedian);
+    std::printf("%d starts of each, in turn\n", int(bare.map.size()));
+    printProgram("bare Qt window .exe", bare, false);
+    printProgram("Veskar.exe main window", client, true);
+    if (!other.isEmpty())
+        printProgram("baseline Veskar.exe", baselineClient, true);
+    std::printf("target: under 1.5 times the bare window\n");
     return 0;
 }
