@@ -1,3 +1,4 @@
+#include "core/MachineCode.h"
 #include "tests/support/TestHttpServer.h"
 
 #include <QCryptographicHash>
@@ -193,6 +194,10 @@ void TestStartup::asksTheServiceAtStartThenChecksEveryTwoSeconds()
     const auto match = info.match(server.requestsTo("/getclientinfo").first().target);
     QVERIFY2(match.hasMatch(), server.requestsTo("/getclientinfo").first().target);
     const QByteArray machine = match.captured(1).toLatin1();
+    // What the hardware commands give on this computer, though the window was built before it.
+    char expected[260] = {};
+    QVERIFY(computeMachineCode(expected));
+    QCOMPARE(machine, QByteArray(expected));
     QCOMPARE(server.requestsTo("/getclientqrcode").first().target,
              "/getclientqrcode?token=LEGACY-TOKEN&typ=1&machine=" + machine);
 
