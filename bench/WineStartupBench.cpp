@@ -4,6 +4,7 @@
 // development service, so its main window is the first window it shows.
 //   WINEPREFIX=<prefix> wine-startup-bench <Windows bin folder> [--runs N]
 // The prefix is one scripts/test-windows made (build-win32/wine-prefix).
+#include "bench/support/BenchMain.h"
 #include "bench/support/Median.h"
 #include "bench/support/ScreenWatcher.h"
 #include "tests/support/DevService.h"
@@ -109,14 +110,12 @@ private:
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    QCommandLineParser parser;
-    parser.setApplicationDescription("Start-up of Veskar.exe under Wine beside a bare Qt window.");
-    parser.addHelpOption();
-    parser.addPositionalArgument("bin", "The Windows build's bin folder.");
     const QCommandLineOption runs("runs", "Starts of each program (default 10).", "n", "10");
-    parser.addOption(runs);
-    parser.process(app);
+    BenchMain<QCoreApplication> bench(argc, argv,
+        "Start-up of Veskar.exe under Wine beside a bare Qt window. Argument: the Windows"
+        " build's bin folder.",
+        { runs });
+    QCommandLineParser &parser = bench.parser;
     if (parser.positionalArguments().size() != 1 || qEnvironmentVariableIsEmpty("WINEPREFIX"))
         parser.showHelp(2);
 

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -57,9 +59,16 @@ void TestCheckThread::destroyingWhileAsleepEndsWithoutAnotherSignal()
 
 void TestCheckThread::destroyingRightAfterStartDoesNotHang()
 {
-    auto thread = std::make_unique<QCheckThread>(1h);
-    thread->start(QThread::InheritPriority);
-    thread.reset(); // a stop asked before the worker runs is not lost
+    // Started and destroyed on a thread of its own, so that a lost stop fails the case instead
+    // of hanging the suite; that thread is then left to end with the process.
+    const auto destroyed = std::make_shared<std::atomic_bool>(false);
+    std::thread([destroyed] {
+        auto thread = std::make_unique<QCheckThread>(1h);
+        thread->start(QThread::InheritPriority);
+        thread.reset(); // a stop asked before the worker runs is not lost
+        *destroyed = true;
+    }).detach();
+    QTRY_VERIFY2_WITH_TIMEOUT(destroyed->load(), "the destructor waits for a worker that missed the stop", 10000);
 }
 
 QTEST_GUILESS_MAIN(TestCheckThread)

@@ -9,7 +9,6 @@
 #include "tests/support/AgentProcess.h"
 #include "tests/support/DevService.h"
 #include "tests/support/OperatorInput.h"
-#include "tests/support/SilentHttpServer.h"
 #include "tests/support/StdoutCapture.h"
 #include "tests/support/TestHttpServer.h"
 #include "verify/QHandleDialog.h"
@@ -547,7 +546,8 @@ void TestVerification::abortedVerificationClearsThePanel()
     QFETCH(QByteArray, line);
     TestHttpServer brokenService;
     brokenService.setDefaultReply("<html>502 Bad Gateway</html>");
-    SilentHttpServer silentService;
+    TestHttpServer silentService;
+    silentService.setHolding(true);
     if (fault == "error")
         QVERIFY(service.admin("POST", "/dev/force", "errcode=5&message=%E7%85%A7%E7%89%87%E6%97%A0%E6%95%88")
                     .toObject()["ok"].toBool());
@@ -562,7 +562,7 @@ void TestVerification::abortedVerificationClearsThePanel()
     openWindow();
     if (fault == "cancel upload")
         onModal<QUploadDialog>(this, [&](QUploadDialog *dialog) {
-            QTRY_VERIFY(silentService.received().contains("&machine="));
+            QTRY_COMPARE(silentService.count("/checkwithidcard"), 1);
             clickCancel(dialog);
         });
     if (fault == "cancel capture")

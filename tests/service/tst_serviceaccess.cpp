@@ -2,9 +2,6 @@
 #include "service/Endpoints.h"
 #include "service/ReplyEnvelope.h"
 #include "service/ServiceRequest.h"
-#ifdef VESKAR_FAULTY_SERVER
-#include "tests/support/FaultyHttpServer.h"
-#endif
 #include "tests/support/StdoutCapture.h"
 #include "tests/support/TestHttpServer.h"
 
@@ -24,6 +21,7 @@ using serviceRequest::FormMethod;
 Q_DECLARE_METATYPE(ReplyEnvelope::Flag)
 Q_DECLARE_METATYPE(FormMethod)
 Q_DECLARE_METATYPE(serviceRequest::ReplyEnd)
+Q_DECLARE_METATYPE(TestHttpServer::Fault)
 
 // The request recipes and the common reply steps, against a real server on loopback.
 class TestServiceAccess : public QObject
@@ -213,8 +211,9 @@ void TestServiceAccess::envelopeSteps()
     QCOMPARE(envelope.ok, ok);
     QCOMPARE(envelope.path, path);
     QCOMPARE(envelope.flag, flag);
+    // The members the windows read come from the reply's own top-level object.
     if (ok)
-        QCOMPARE(envelope.text, text);
+        QCOMPARE(envelope.object, QJsonDocument::fromJson(text.toUtf8()).object());
 }
 
 void TestServiceAccess::takeWritesLabelLineAndDeletesReply()
@@ -286,7 +285,6 @@ void TestServiceAccess::oversizedReplyReadsAsEmpty()
     QCOMPARE(envelope.ok, ok);
     if (!ok) {
         QCOMPARE(error, QNetworkReply::OperationCanceledError);
-        QVERIFY(envelope.text.isEmpty());
         QCOMPARE(out.lines().value(0), QByteArray("json parse error"));
     }
 }
@@ -312,7 +310,9 @@ void TestServiceAccess::endlessReplyIsAborted()
     StdoutCapture out;
     const ReplyEnvelope envelope = takeOnlyReply(manager, &error);
     QCOMPARE(error, QNetworkReply::OperationCanceledError);
-    QVERIFY(envelope.text.isEmpty());
+    QVERIFY(!envelope.ok);
+    // What had arrived, "{}" and spaces, is not read: the text is empty, not an object.
+    QCOMPARE(out.lines().value(0), QByteArray("json parse error"));
 }
 
 void TestServiceAccess::silentServiceEndsAsAFailedTransfer_data()
@@ -325,10 +325,9 @@ void TestServiceAccess::silentServiceEndsAsAFailedTransfer_data()
 void TestServiceAccess::silentServiceEndsAsAFailedTransfer()
 {
     QFETCH(bool, form);
-    // Connections are taken by the system and never answered.
-    QTcpServer silent;
-    QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
-    serverBaseUrl = "http://127.0.0.1:" + QByteArray::number(silent.serverPort());
+    TestHttpServer silent;
+    silent.setHolding(true);
+    serverBaseUrl = silent.baseUrl();
     serviceRequest::setTransferTimeout(300);
     QNetworkAccessManager manager;
     if (form)
@@ -339,8 +338,8 @@ void TestServiceAccess::silentServiceEndsAsAFailedTransfer()
     StdoutCapture out;
     const ReplyEnvelope envelope = takeOnlyReply(manager, &error);
     QCOMPARE(error, QNetworkReply::OperationCanceledError);
-    QVERIFY(envelope.text.isEmpty());
     QVERIFY(!envelope.ok);
+    QCOMPARE(out.lines().value(0), QByteArray("json parse error"));
 }
 
 void TestServiceAccess::drippingReplyEndsAtItsDeadline_data()
@@ -420,17 +419,20 @@ void TestServiceAccess::headerFloodIsAborted()
 void TestServiceAccess::endOfAReplyIsTold_data()
 {
 #ifndef VESKAR_FAULTY_SERVER
-    QSKIP("the faulty server resets connections through the Linux socket API");
+    QSKIP("the ends of a broken connection are checked on Linux only");
 #else
-    QTest::addColumn<int>("fault"); // a FaultyHttpServer fault, -1 for an answer, -2 for nobody
+    QTest::addColumn<bool>("listening");
+    QTest::addColumn<TestHttpServer::Fault>("fault");
+    QTest::addColumn<bool>("holding");
     QTest::addColumn<serviceRequest::ReplyEnd>("end");
     using End = serviceRequest::ReplyEnd;
-    QTest::newRow("answered") << -1 << End::Answered;
-    QTest::newRow("nobody listening") << -2 << End::Refused;
-    QTest::newRow("closed at once") << int(FaultyHttpServer::Fault::CloseAtOnce) << End::Closed;
+    using Fault = TestHttpServer::Fault;
+    QTest::newRow("answered") << true << Fault::None << false << End::Answered;
+    QTest::newRow("nobody listening") << false << Fault::None << false << End::Refused;
+    QTest::newRow("closed at once") << true << Fault::CloseAtOnce << false << End::Closed;
     // Told as a close or as a reset, depending on when the reset is seen.
-    QTest::newRow("reset halfway") << int(FaultyHttpServer::Fault::ResetHalfway) << End::Reset;
-    QTest::newRow("never answered") << int(FaultyHttpServer::Fault::NeverAnswer) << End::Silence;
+    QTest::newRow("reset halfway") << true << Fault::ResetHalfway << false << End::Reset;
+    QTest::newRow("never answered") << true << Fault::None << true << End::Silence;
 #endif
 }
 
@@ -439,21 +441,16 @@ void TestServiceAccess::endOfAReplyIsTold_data()
 void TestServiceAccess::endOfAReplyIsTold()
 {
 #ifdef VESKAR_FAULTY_SERVER
-    QFETCH(int, fault);
+    QFETCH(bool, listening);
+    QFETCH(TestHttpServer::Fault, fault);
+    QFETCH(bool, holding);
     QFETCH(serviceRequest::ReplyEnd, end);
-    TestHttpServer answering;
-    answering.queueReply(endpoint::checkWithHandle, R"({"path":"/checkwithhandle","flag":0})");
-    std::unique_ptr<FaultyHttpServer> faulty;
-    if (fault >= 0) {
-        faulty = std::make_unique<FaultyHttpServer>(FaultyHttpServer::Fault(fault));
-        serverBaseUrl = faulty->baseUrl();
-    } else if (fault == -1) {
-        serverBaseUrl = answering.baseUrl();
-    } else {
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
-        serverBaseUrl = "http://127.0.0.1:" + QByteArray::number(closed.serverPort());
-    }
+    TestHttpServer server;
+    server.queueReply(endpoint::checkWithHandle, R"({"path":"/checkwithhandle","flag":0})");
+    server.setFault(fault);
+    server.setHolding(holding);
+    serverBaseUrl = listening ? server.baseUrl()
+                              : "http://127.0.0.1:" + QByteArray::number(TestHttpServer::closedPort());
     serviceRequest::setTransferTimeout(500);
     QNetworkAccessManager manager;
     serviceRequest::sendForm(manager, FormMethod::Put, endpoint::checkWithHandle, "&name=x",

@@ -4,7 +4,24 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#ifdef _WIN32
+#include <winsock2.h>
+using NativeSocket = SOCKET;
+#else
+#include <sys/socket.h>
+using NativeSocket = int;
+#endif
+
 namespace {
+
+// Closing with a zero linger time sends a reset instead of an orderly end.
+void reset(QTcpSocket *socket)
+{
+    const linger now { 1, 0 };
+    ::setsockopt(NativeSocket(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER,
+                 reinterpret_cast<const char *>(&now), sizeof now);
+    socket->abort();
+}
 
 // Splits a complete request off the front of `buffer`; false while it is still incomplete.
 bool takeRequest(QByteArray &buffer, RecordedRequest &request)
@@ -78,10 +95,12 @@ QList<RecordedRequest> TestHttpServer::requestsTo(const QByteArray &path) const
 
 bool TestHttpServer::waitFor(const QByteArray &path, int n, int timeoutMs) const
 {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (count(path) < n && !deadline.hasExpired())
-        QTest::qWait(10);
-    return count(path) >= n;
+    return QTest::qWaitFor([&] { return count(path) >= n; }, timeoutMs);
+}
+
+bool TestHttpServer::waitForRequests(int n, int timeoutMs) const
+{
+    return QTest::qWaitFor([&] { return received.size() >= n; }, timeoutMs);
 }
 
 quint16 TestHttpServer::closedPort()
@@ -114,6 +133,8 @@ void TestHttpServer::readFrom(QTcpSocket *socket)
     received.append(request);
     if (holding)
         held.append(socket);
+    else if (fault != Fault::None)
+        fail(socket);
     else
         answer(socket, request);
 }
@@ -122,6 +143,12 @@ void TestHttpServer::answerHeld(int index, const QByteArray &body)
 {
     if (QTcpSocket *socket = held.value(index))
         reply(socket, body);
+}
+
+bool TestHttpServer::heldOpen(int index) const
+{
+    const QTcpSocket *socket = held.value(index);
+    return socket && socket->state() == QAbstractSocket::ConnectedState;
 }
 
 void TestHttpServer::answer(QTcpSocket *socket, const RecordedRequest &request)
@@ -138,4 +165,16 @@ void TestHttpServer::reply(QTcpSocket *socket, const QByteArray &body) const
     socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\n"
                   + length + "Connection: close\r\n\r\n" + body);
     socket->disconnectFromHost();
+}
+
+void TestHttpServer::fail(QTcpSocket *socket) const
+{
+    if (fault == Fault::ResetHalfway) {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                      "Content-Length: 400\r\n\r\n{\"path\":\"/checkclientqrcode\",\"flag\":1,\"errC");
+        socket->flush();
+        reset(socket);
+    } else {
+        socket->disconnectFromHost();
+    }
 }

@@ -8,6 +8,7 @@
 // Run on two cores with: taskset -c 0,1 build/bin/camera-bench [--seconds S]
 #include "../TestClips.h"
 
+#include "bench/support/BenchMain.h"
 #include "capture/LiveDetectBackend.h"
 #include "capture/LiveDetectWidget.h"
 #include "capture/camera/CameraSettings.h"
@@ -145,17 +146,17 @@ void measureGuiStall(TimingApplication &app, const QString &clip, int seconds)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    TimingApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    const int at = args.indexOf(QStringLiteral("--seconds"));
-    const int seconds = at > 0 && at + 1 < args.size() ? args.at(at + 1).toInt() : 5;
+    const QCommandLineOption secondsOption(
+        "seconds", "Seconds of each measurement (default 5).", "s", "5");
+    BenchMain<TimingApplication> bench(argc, argv,
+        "Capture and detection on a clip, and the GUI thread beside a running camera.",
+        { secondsOption });
+    const int seconds = bench.parser.value(secondsOption).toInt();
     TestClips clips;
     const QString clip = clips.path(TestClips::MovingPortrait);
     QTemporaryDir workDir;
     QDir::setCurrent(workDir.path());
     measureThroughput(clip, seconds);
-    measureGuiStall(app, clip, seconds);
+    measureGuiStall(bench.app, clip, seconds);
     return 0;
 }

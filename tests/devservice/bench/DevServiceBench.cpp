@@ -3,6 +3,7 @@
 // of the machine falls on both alike: client checks and card verifications at 1, 16 and 64
 // connections; the record list of one day of 10,000 rows; wakeups of idle keep-alive
 // connections; the service's memory, threads and page faults.
+#include "bench/support/BenchMain.h"
 #include "tests/devservice/bench/BareServer.h"
 #include "tests/devservice/bench/LoadRun.h"
 #include "tests/devservice/bench/ProcessCounters.h"
@@ -404,14 +405,9 @@ void idleScenario(Servers &servers)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    if (app.arguments().value(1) == "--serve-bare")
-        return BareServer::serve(
-            app.arguments().value(2).toStdString(), app.arguments().value(3).toStdString());
-    QCommandLineParser parser;
-    parser.setApplicationDescription("Measures the development service against a bare "
-                                     "cpp-httplib server. Not run by CTest: run it by hand.");
-    parser.addHelpOption();
+    // The program is also the bare server it measures against, started by itself.
+    if (argc == 4 && argv[1] == std::string("--serve-bare"))
+        return BareServer::serve(argv[2], argv[3]);
     const QCommandLineOption scenario("scenario",
         "check, verify, records, idle or all (default).", "name", "all");
     const QCommandLineOption connections(
@@ -422,8 +418,11 @@ int main(int argc, char *argv[])
         "seconds", "Duration of each measurement (default 2).", "s", "2");
     const QCommandLineOption baseline("baseline",
         "Another veskar-devservice build, measured in the same rounds.", "program");
-    parser.addOptions({ scenario, connections, rounds, seconds, baseline });
-    parser.process(app);
+    const BenchMain<QCoreApplication> bench(argc, argv,
+        "Measures the development service against a bare cpp-httplib server. Not run by CTest:"
+        " run it by hand.",
+        { scenario, connections, rounds, seconds, baseline });
+    const QCommandLineParser &parser = bench.parser;
     Options options;
     options.scenario = parser.value(scenario);
     for (const QString &count : parser.value(connections).split(','))

@@ -5,6 +5,7 @@
 // its own, so only the client's work is timed. Medians and the worst run go to standard error;
 // the dialog's diagnostic lines go to standard output. Targets: under 150 ms, no stall over 16 ms.
 #include "app/ProcessValues.h"
+#include "bench/support/BenchMain.h"
 #include "dialogs/QRecordDialog.h"
 #include "tests/support/TestHttpServer.h"
 
@@ -120,17 +121,13 @@ double median(std::vector<double> values)
 
 int main(int argc, char *argv[])
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QCommandLineParser parser;
-    parser.addHelpOption();
     const QCommandLineOption rowsOption("rows", "Records in the list (default 10000).", "N", "10000");
     const QCommandLineOption runsOption("runs", "Searches (default 15).", "N", "15");
-    parser.addOptions({ rowsOption, runsOption });
-    parser.process(app);
-    const int rows = std::max(0, parser.value(rowsOption).toInt());
-    const int runs = std::max(1, parser.value(runsOption).toInt());
+    const BenchMain<QApplication> bench(argc, argv,
+        "The record dialog's search of a long record list, from the click to the painted list.",
+        { rowsOption, runsOption });
+    const int rows = std::max(0, bench.parser.value(rowsOption).toInt());
+    const int runs = std::max(1, bench.parser.value(runsOption).toInt());
 
     // The server answers on a thread of its own, as the service would in another process.
     QThread serverThread;
