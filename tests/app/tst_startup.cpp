@@ -1,3 +1,4 @@
+#include "tests/support/CardOnReader.h"
 #include "tests/support/TestHttpServer.h"
 
 #include <QCryptographicHash>
@@ -327,10 +328,7 @@ void TestStartup::readerThreadRunsUnlessCardsAreReadOnDemand()
     conf.write(model);
     conf.close();
     // A card on the simulated reader beside the client.
-    QFile card(dir->filePath("cardsim.ini"));
-    QVERIFY(card.open(QIODevice::WriteOnly));
-    card.write("[card]\npresent=1\nname=张三\ncode=11010519900307123X\n");
-    card.close();
+    CardOnReader(dir->filePath("cardsim.ini")).put("张三", "11010519900307123X");
 
     auto client = startClient(environment());
     QVERIFY2(waitForOutput(*client, "wzytj=0", 15000), "the client did not show its window");
