@@ -15,20 +15,20 @@ namespace {
 
 const QString simLibrary = VESKAR_SIM_READER;
 
-const QStringList textLabels = {"Name=", "Gender=", "Folk=", "BirthDay=", "Code=", "Address=",
-                                "Agency=", "ExpireStart=", "ExpireEnd="};
+const QStringList textLabels = { "Name=", "Gender=", "Folk=", "BirthDay=", "Code=", "Address=",
+    "Agency=", "ExpireStart=", "ExpireEnd=" };
 
 // The lines of a good read: the four results, then each text after its label.
 QList<QByteArray> readLines(const QStringList &texts)
 {
-    QList<QByteArray> lines = {"closeComm=1", "commState=1", "readerRet=1", "infoRet=1"};
+    QList<QByteArray> lines = { "closeComm=1", "commState=1", "readerRet=1", "infoRet=1" };
     for (int i = 0; i < 9; ++i)
         lines.append(textLabels.at(i).toLatin1() + texts.at(i).toUtf8());
     return lines;
 }
 
-const QStringList sampleCard = {"张三", "男", "汉", "19900307", "11010519900307123X",
-                                "北京市东城区示例胡同1号", "北京市公安局东城分局", "20200101", "长期"};
+const QStringList sampleCard = { "张三", "男", "汉", "19900307", "11010519900307123X",
+    "北京市东城区示例胡同1号", "北京市公安局东城分局", "20200101", "长期" };
 
 // Collects what a reader thread emits, on the test's thread as the main window would.
 class Records : public QObject
@@ -37,10 +37,10 @@ public:
     void watch(ReadThread &thread)
     {
         connect(&thread, &ReadThread::UpdateUserInfo, this,
-                [this](QString s1, QString s2, QString s3, QString s4, QString s5, QString s6,
-                       QString s7, QString s8, QString s9, QString s10) {
-                    all.append(QStringList{s1, s2, s3, s4, s5, s6, s7, s8, s9, s10});
-                });
+            [this](QString s1, QString s2, QString s3, QString s4, QString s5, QString s6,
+                QString s7, QString s8, QString s9, QString s10) {
+                all.append(QStringList { s1, s2, s3, s4, s5, s6, s7, s8, s9, s10 });
+            });
     }
     QList<QStringList> all;
 };
@@ -48,7 +48,7 @@ public:
 int countStarting(const QList<QByteArray> &lines, const QByteArray &prefix)
 {
     return int(std::count_if(lines.begin(), lines.end(),
-                             [&](const QByteArray &line) { return line.startsWith(prefix); }));
+        [&](const QByteArray &line) { return line.startsWith(prefix); }));
 }
 
 // The lines of each complete cycle, a cycle beginning with its "closeComm=" line.
@@ -93,6 +93,7 @@ void TestCardReader::initTestCase()
 
 void TestCardReader::readerBehaviours_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("library");
     QTest::addColumn<QByteArray>("fault");
     QTest::addColumn<QStringList>("card"); // the texts of the card on the reader; empty for none
@@ -150,6 +151,7 @@ void TestCardReader::readerBehaviours_data()
     QTest::newRow("no library") << QString(VESKAR_TEST_DIR "/libnothere.so") << QByteArray()
                                 << QStringList() << true << QByteArray("card reader library not loaded: ")
                                 << dead << QStringList();
+    // clang-format on
 }
 
 void TestCardReader::readerBehaviours()
@@ -292,7 +294,7 @@ void TestCardReader::commandPlacesAndRemovesACardWithItsPhoto()
     auto card = [](const QStringList &args) {
         return QProcess::execute(VESKAR_BIN_DIR "/veskar-card", args);
     };
-    QCOMPARE(card({"put", "李四", "110105199003071234", "holder.png"}), 0);
+    QCOMPARE(card({ "put", "李四", "110105199003071234", "holder.png" }), 0);
     const CardReaderLibrary reader(simLibrary);
     CardTextBuffers texts;
     CardRecord record;
@@ -309,14 +311,14 @@ void TestCardReader::commandPlacesAndRemovesACardWithItsPhoto()
     QCOMPARE(record.expireEnd, QString("长期"));
     QCOMPARE(QImage("photo.bmp").convertToFormat(QImage::Format_RGB32), picture);
 
-    QCOMPARE(card({"remove"}), 0);
+    QCOMPARE(card({ "remove" }), 0);
     {
         StdoutCapture out;
         QVERIFY(reader.openPort());
         QVERIFY(!reader.readCard(texts, &record));
-        QCOMPARE(out.lines(), QList<QByteArray>({"commState=1", "readerRet=0"}));
+        QCOMPARE(out.lines(), QList<QByteArray>({ "commState=1", "readerRet=0" }));
     }
-    QCOMPARE(card({"put"}), 2);
+    QCOMPARE(card({ "put" }), 2);
     qunsetenv("SDTAPI_SIM_CARD");
 }
 

@@ -16,14 +16,14 @@ const QByteArray stampLabel = "currentStamp - timestamp=";
 // The lines of the F5 read and its entry into update_info, each stamp line cut to its label.
 QList<QByteArray> readLines(const QList<QByteArray> &lines)
 {
-    static const QList<QByteArray> labels = {"F5", "commState=", "readerRet=", "infoRet=",
-                                             "Name=", "update_info:", "closeComm="};
+    static const QList<QByteArray> labels
+        = { "F5", "commState=", "readerRet=", "infoRet=", "Name=", "update_info:", "closeComm=" };
     QList<QByteArray> kept;
     for (const QByteArray &line : lines) {
         if (line.startsWith(stampLabel))
             kept.append(stampLabel);
         else if (std::any_of(labels.begin(), labels.end(),
-                             [&](const QByteArray &label) { return line.startsWith(label); }))
+                     [&](const QByteArray &label) { return line.startsWith(label); }))
             kept.append(line);
     }
     return kept;
@@ -38,10 +38,8 @@ QList<qint64> stamps(const QList<QByteArray> &lines)
     return values;
 }
 
-const QList<QByteArray> fullRead = {
-    stampLabel, "F5", "commState=1", "readerRet=1", "infoRet=1",
-    "Name=张三",
-    "update_info: name=张三 id=11010519900307123X", "closeComm=1"};
+const QList<QByteArray> fullRead = { stampLabel, "F5", "commState=1", "readerRet=1", "infoRet=1",
+    "Name=张三", "update_info: name=张三 id=11010519900307123X", "closeComm=1" };
 
 void sendKey(QWidget *window, Qt::Key key, bool autoRepeat)
 {
@@ -94,6 +92,7 @@ void TestOnDemandRead::cleanup()
 
 void TestOnDemandRead::onePress_data()
 {
+    // clang-format off
     QTest::addColumn<int>("shoudongduka");
     QTest::addColumn<int>("key");
     QTest::addColumn<bool>("autoRepeat");
@@ -108,6 +107,7 @@ void TestOnDemandRead::onePress_data()
     QTest::newRow("F4 does nothing") << 1 << int(Qt::Key_F4) << false << true << QList<QByteArray>();
     QTest::newRow("a repeat alone does nothing")
             << 1 << int(Qt::Key_F5) << true << true << QList<QByteArray>();
+    // clang-format on
 }
 
 void TestOnDemandRead::onePress()
@@ -155,7 +155,8 @@ void TestOnDemandRead::pressesLessThanTwoSecondsApartAreIgnored()
     // third press is the one accepted and the fourth is measured against it.
     QVERIFY(values.at(1) <= 1);
     QVERIFY(values.at(2) == 1 || values.at(2) == 2);
-    const int reads = int(std::count_if(values.begin(), values.end(), [](qint64 v) { return v >= 2; }));
+    const int reads
+        = int(std::count_if(values.begin(), values.end(), [](qint64 v) { return v >= 2; }));
     QCOMPARE(reads, 2);
     QCOMPARE(readLines(lines).count("F5"), reads);
     QCOMPARE(readLines(lines).count("closeComm=1"), reads);

@@ -69,8 +69,9 @@ void TestEndToEnd::cleanupTestCase()
 
 void TestEndToEnd::writeConf(bool agent)
 {
-    EndToEndTest::writeConf(agent, { { "service/appdownloadhost", "127.0.0.1" },
-                                     { "service/paymenturl", "http://127.0.0.1" } });
+    EndToEndTest::writeConf(agent,
+        { { "service/appdownloadhost", "127.0.0.1" },
+            { "service/paymenturl", "http://127.0.0.1" } });
 }
 
 void TestEndToEnd::startClient()
@@ -120,8 +121,8 @@ void TestEndToEnd::manualEntry()
     const QJsonArray sent = m_walk->requestsTo("/checkwithhandle");
     QCOMPARE(sent.size(), 1);
     const QString body = sent[0].toObject()["body"].toString();
-    QVERIFY2(body.contains("name=Li%20Si") && body.contains("id=440105198001010012"),
-             qPrintable(body));
+    QVERIFY2(
+        body.contains("name=Li%20Si") && body.contains("id=440105198001010012"), qPrintable(body));
 }
 
 // A customer who opened an account on a phone reaches the client with its next check.
@@ -149,8 +150,7 @@ void TestEndToEnd::recordQueryShowsTheDeductions()
     QCOMPARE(rows, 4); // one line for each deduction
     const QJsonObject sent = m_walk->requestsTo("/clientrecord").last().toObject();
     const QString fields = sent["body"].toString() + sent["query"].toString();
-    QVERIFY2(fields.contains(QString::number(QDate::currentDate().year() - 1)),
-             qPrintable(fields));
+    QVERIFY2(fields.contains(QString::number(QDate::currentDate().year() - 1)), qPrintable(fields));
 }
 
 // The payment page of this café's account, as a QR code.

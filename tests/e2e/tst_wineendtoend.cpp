@@ -99,7 +99,7 @@ void TestWineEndToEnd::startClient()
     env.insert("LC_ALL", "zh_CN.UTF-8"); // ANSI code page 936, as on a café's PC
     env.insert("SDTAPI_SIM_CARD", windowsPath(m_run.filePath("cardsim.ini")));
     m_client = std::make_unique<RunningClient>();
-    QVERIFY(m_client->start(m_run.path(), env, {"wine", m_windowsBin + "/Veskar.exe"}));
+    QVERIFY(m_client->start(m_run.path(), env, { "wine", m_windowsBin + "/Veskar.exe" }));
 }
 
 void TestWineEndToEnd::logInThroughTheDialog()
@@ -142,7 +142,7 @@ void TestWineEndToEnd::closingTheWindowEndsTheClient()
 // pass is handed to its window.
 void TestWineEndToEnd::passIsHandedToTheAgentWindow()
 {
-    startAgent("wine", {m_windowsBin + "/veskar-agent.exe"});
+    startAgent("wine", { m_windowsBin + "/veskar-agent.exe" });
     if (QTest::currentTestFailed())
         return;
     writeConf(true);
@@ -158,10 +158,10 @@ void TestWineEndToEnd::passIsHandedToTheAgentWindow()
     QCOMPARE(record["name"].toString(), QString("孙七"));
     QCOMPARE(record["idNumber"].toString(), QString("110101199003077774"));
     QVERIFY(record["zeroElsewhere"].toBool());
-    for (const char *photo : {"cardPhotoPath", "livePhotoPath"}) {
+    for (const char *photo : { "cardPhotoPath", "livePhotoPath" }) {
         const QString path = record[photo].toString();
         QCOMPARE(QFileInfo(unixPath(path)).canonicalFilePath(),
-                 QFileInfo(m_run.filePath(photo[0] == 'c' ? "zp1.jpg" : "zp2.jpg")).canonicalFilePath());
+            QFileInfo(m_run.filePath(photo[0] == 'c' ? "zp1.jpg" : "zp2.jpg")).canonicalFilePath());
     }
     const QJsonArray sent = m_walk->requestsTo("/checkwithidcard");
     QCOMPARE(sent.size(), 2);
@@ -174,20 +174,20 @@ void TestWineEndToEnd::passIsHandedToTheAgentWindow()
 void TestWineEndToEnd::cardPassesWithTheVendorsControl()
 {
     m_client.reset();
-    QVERIFY(runWine({m_windowsBin + "/../tests/wine-prefix-setup.exe"}));
+    QVERIFY(runWine({ m_windowsBin + "/../tests/wine-prefix-setup.exe" }));
     const QString control = windowsPath(m_windowsBin + "/veskar-livecontrol.dll");
-    QVERIFY(runWine({"regsvr32", "/s", control}));
-    const auto unregister = qScopeGuard([&] { runWine({"regsvr32", "/s", "/u", control}); });
+    QVERIFY(runWine({ "regsvr32", "/s", control }));
+    const auto unregister = qScopeGuard([&] { runWine({ "regsvr32", "/s", "/u", control }); });
     writeConf(false, "activex");
     startClient();
     QVERIFY2(!m_x->waitForWindow("^Veskar$", 60000).isEmpty(), said().constData());
 
     QVERIFY(m_walk->placeCard("周八", "110101199003077774"));
     QCOMPARE(m_walk->verdictAfterLiveCapture("card-passed-activex", "live-capture-activex"),
-             Verdict::Passed);
+        Verdict::Passed);
     QVERIFY(m_walk->removeCard());
     const QImage live(QStringLiteral(VESKAR_BIN_DIR "/../screenshots/wine-e2e/"
-                                     "live-capture-activex-window.png"));
+                                                    "live-capture-activex-window.png"));
     int frame = 0;
     for (int y = 0; y < live.height(); ++y)
         for (int x = 0; x < live.width(); ++x)

@@ -1,9 +1,9 @@
 #include "app/ProcessValues.h"
 #include "login/QLoginDialog.h"
 #include "mainwindow/Veskar.h"
+#include "tests/support/DevService.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/QrDecoder.h"
-#include "tests/support/DevService.h"
 #include "tests/support/TestHttpServer.h"
 
 #include <QApplication>
@@ -25,8 +25,10 @@ const QList<QByteArray> wrongTypeChecks = {
     R"({"path":["/checkclientqrcode"],"flag":{},"errCode":null,"data":true})",
     R"({"path":"/checkclientqrcode","flag":3.5,"errCode":[0],"message":{"a":1}})",
 };
-const QByteArray wrongTypeQrCode = R"({"path":"/getclientqrcode","flag":1,"errCode":0,"data":["a,b-c"]})";
-const QByteArray wrongTypeCaptcha = R"({"path":"/getcaptcha","errCode":200,"data":{"id":1},"msg":5})";
+const QByteArray wrongTypeQrCode
+    = R"({"path":"/getclientqrcode","flag":1,"errCode":0,"data":["a,b-c"]})";
+const QByteArray wrongTypeCaptcha
+    = R"({"path":"/getcaptcha","errCode":200,"data":{"id":1},"msg":5})";
 
 // A broken service of one kind: one that fails or holds every request, or answers with wrong
 // types.
@@ -100,14 +102,16 @@ void TestNetworkFaults::addKinds()
 
 void TestNetworkFaults::setPoints(int points)
 {
-    const QJsonValue reply = service.admin("POST", "/dev/points",
-                                           "account=demo&points=" + QByteArray::number(points));
+    const QJsonValue reply
+        = service.admin("POST", "/dev/points", "account=demo&points=" + QByteArray::number(points));
     QVERIFY(reply.isObject());
 }
 
 void TestNetworkFaults::mainWindowOutlivesABrokenService_data()
 {
+    // clang-format off
     addKinds();
+    // clang-format on
 }
 
 void TestNetworkFaults::mainWindowOutlivesABrokenService()
@@ -121,7 +125,8 @@ void TestNetworkFaults::mainWindowOutlivesABrokenService()
     auto *qrCode = window.findChild<QLabel *>("label_qrcode");
     window.check_client();
     QTRY_COMPARE_WITH_TIMEOUT(money->text(), QString("100"), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(!decodeQr(picture(qrCode)).isEmpty(), 10000); // the code, not the waiting card
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !decodeQr(picture(qrCode)).isEmpty(), 10000); // the code, not the waiting card
     const QImage code = picture(qrCode);
 
     const auto broken = brokenService(Kind(kind));
@@ -146,7 +151,9 @@ void TestNetworkFaults::mainWindowOutlivesABrokenService()
 
 void TestNetworkFaults::loginDialogOutlivesABrokenService_data()
 {
+    // clang-format off
     addKinds();
+    // clang-format on
 }
 
 void TestNetworkFaults::loginDialogOutlivesABrokenService()

@@ -33,7 +33,7 @@ QByteArray json(const QJsonObject &object)
 
 QByteArray checkReply(const QJsonObject &members)
 {
-    QJsonObject object{{"path", "/checkclientqrcode"}, {"errCode", 0}};
+    QJsonObject object { { "path", "/checkclientqrcode" }, { "errCode", 0 } };
     for (auto it = members.begin(); it != members.end(); ++it)
         object.insert(it.key(), it.value());
     return json(object);
@@ -42,12 +42,13 @@ QByteArray checkReply(const QJsonObject &members)
 // Only the check's "errCode" counts: the other two replies are used whatever theirs says.
 QByteArray qrReply(const QString &data, int errCode = 0)
 {
-    return json({{"path", "/getclientqrcode"}, {"flag", 0}, {"errCode", errCode}, {"data", data}});
+    return json({ { "path", "/getclientqrcode" }, { "flag", 0 }, { "errCode", errCode },
+        { "data", data } });
 }
 
 QByteArray infoReply(const QString &data, int errCode = 0, const QString &path = "/getclientinfo")
 {
-    return json({{"path", path}, {"flag", 0}, {"errCode", errCode}, {"data", data}});
+    return json({ { "path", path }, { "flag", 0 }, { "errCode", errCode }, { "data", data } });
 }
 
 QImage labelPicture(const QLabel *label)
@@ -126,14 +127,13 @@ void TestExchange::startupAsksForTheCodeAndSendsTheFingerprint()
     openWindow();
     QFile program(QCoreApplication::applicationFilePath());
     QVERIFY(program.open(QIODevice::ReadOnly));
-    const QByteArray md5 = QCryptographicHash::hash(program.readAll(), QCryptographicHash::Md5)
-                                   .toHex()
-                                   .toUpper();
+    const QByteArray md5
+        = QCryptographicHash::hash(program.readAll(), QCryptographicHash::Md5).toHex().toUpper();
 
     QCOMPARE(server->requestsTo("/getclientqrcode").first().target,
-             "/getclientqrcode?token=" + token + "&typ=1&machine=" + machine);
+        "/getclientqrcode?token=" + token + "&typ=1&machine=" + machine);
     QCOMPARE(server->requestsTo("/getclientinfo").first().target,
-             "/getclientinfo" + tokenAndMachine + "&hash=" + md5);
+        "/getclientinfo" + tokenAndMachine + "&hash=" + md5);
     QVERIFY(out.lines().contains("hash=" + md5));
     // The window does not check by itself: that is the check thread's clock.
     QCOMPARE(server->requests().size(), 2);
@@ -151,7 +151,7 @@ void TestExchange::buttonAndCheckSendTheirRequests()
     QTest::mouseClick(desk->window->findChild<QPushButton *>("pushButton_change"), Qt::LeftButton);
     QVERIFY(server->waitFor("/getclientqrcode", 2));
     QCOMPARE(server->requestsTo("/getclientqrcode").last().target,
-             "/getclientqrcode?token=" + token + "&typ=2&machine=" + machine);
+        "/getclientqrcode?token=" + token + "&typ=2&machine=" + machine);
 
     desk->window->check_client();
     desk->window->check_client(); // a second check does not wait for the first one's answer
@@ -179,6 +179,7 @@ void TestExchange::checkBeforeTheFirstPaintSendsTheFirstRequestsToo()
 
 void TestExchange::qrCodeReplyShapes_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("data");
     QTest::addColumn<int>("errCode");
     QTest::addColumn<QByteArray>("account"); // empty: no picture, account unchanged
@@ -191,6 +192,7 @@ void TestExchange::qrCodeReplyShapes_data()
     QTest::newRow("no hyphen") << "VSK1,demo8F3A2C1D" << 0 << QByteArray();
     QTest::newRow("two hyphens") << "VSK1,demo-8F3A-2C1D" << 0 << QByteArray();
     QTest::newRow("no comma") << "VSK1demo-8F3A2C1D" << 0 << QByteArray();
+    // clang-format on
 }
 
 void TestExchange::qrCodeReplyShapes()
@@ -223,13 +225,14 @@ void TestExchange::checkReplyShowsPointsOrAppendsTheRefusal()
     StdoutCapture out;
     openWindow();
     // Without "flag" the reply is not looked at.
-    QJsonObject noFlag{{"path", "/checkclientqrcode"}, {"errCode", 3}, {"message", "无标志"}};
+    QJsonObject noFlag { { "path", "/checkclientqrcode" }, { "errCode", 3 },
+        { "message", "无标志" } };
     server->queueReply("/checkclientqrcode", json(noFlag));
     desk->window->check_client();
     QVERIFY(waitForReply(out, json(noFlag)));
     QVERIFY(out.lines().contains("flag is empty"));
 
-    const QByteArray points = checkReply({{"flag", 1}, {"money", 57}});
+    const QByteArray points = checkReply({ { "flag", 1 }, { "money", 57 } });
     server->queueReply("/checkclientqrcode", points);
     desk->window->check_client();
     QVERIFY(waitForReply(out, points));
@@ -239,25 +242,28 @@ void TestExchange::checkReplyShowsPointsOrAppendsTheRefusal()
     // Refused checks keep the points; a refusal that repeats adds one paragraph, not one per
     // check, until an accepted check comes in between. The flagless one added none.
     const QByteArray refused = checkReply(
-            {{"flag", 1}, {"money", 3}, {"errCode", 3}, {"message", "该令牌已绑定其他机器"}});
-    for (const QByteArray &reply : {refused, refused, refused, points, refused}) {
+        { { "flag", 1 }, { "money", 3 }, { "errCode", 3 }, { "message", "该令牌已绑定其他机器" } });
+    for (const QByteArray &reply : { refused, refused, refused, points, refused }) {
         server->queueReply("/checkclientqrcode", reply);
         const int before = out.text().count("encodedString=" + reply);
-        desk->window->check_client(); // one after the other: replies in flight may come in any order
+        desk->window
+            ->check_client(); // one after the other: replies in flight may come in any order
         QTRY_COMPARE(out.text().count("encodedString=" + reply), before + 1);
     }
     QCOMPARE(desk->label("label_money")->text(), QString("57"));
     QCOMPARE(desk->window->findChild<QTextEdit *>("textEdit")->toPlainText(),
-             QString("该令牌已绑定其他机器\n该令牌已绑定其他机器"));
+        QString("该令牌已绑定其他机器\n该令牌已绑定其他机器"));
 
     // The message is text for the operator: markup in it is shown, not obeyed (no picture
     // loaded from a path the service names).
     const QString markup = R"(<img src="/etc/hostname"><b>余额不足</b>)";
-    const QByteArray marked = checkReply({{"flag", 1}, {"errCode", 5}, {"message", markup}});
+    const QByteArray marked
+        = checkReply({ { "flag", 1 }, { "errCode", 5 }, { "message", markup } });
     server->queueReply("/checkclientqrcode", marked);
     desk->window->check_client();
     QVERIFY(waitForReply(out, marked));
-    QVERIFY(desk->window->findChild<QTextEdit *>("textEdit")->toPlainText().endsWith("\n" + markup));
+    QVERIFY(
+        desk->window->findChild<QTextEdit *>("textEdit")->toPlainText().endsWith("\n" + markup));
 }
 
 // A 100 KB refusal that repeats is one paragraph, cut short; however many different refusals
@@ -273,11 +279,12 @@ void TestExchange::messageAreaKeepsTheNewestInView()
     const QString big(100 * 1024, QChar(u'满'));
     const int count = 305;
     for (int i = 0; i < 5; ++i)
-        server->queueReply("/checkclientqrcode", checkReply({{"flag", 1}, {"errCode", 3}, {"message", big}}));
+        server->queueReply("/checkclientqrcode",
+            checkReply({ { "flag", 1 }, { "errCode", 3 }, { "message", big } }));
     for (int i = 0; i < count; ++i) {
         const QString message = QStringLiteral("拒绝%1 ").arg(i) + QString(2000, QChar(u'长'));
         server->queueReply("/checkclientqrcode",
-                           checkReply({{"flag", 1}, {"errCode", 3}, {"message", message}}));
+            checkReply({ { "flag", 1 }, { "errCode", 3 }, { "message", message } }));
     }
     for (int i = 0; i < 5; ++i)
         desk->window->check_client();
@@ -290,7 +297,8 @@ void TestExchange::messageAreaKeepsTheNewestInView()
         desk->window->check_client();
     QTRY_COMPARE_WITH_TIMEOUT(out.text().count("encodedString={\"errCode\":3"), count + 5, 20000);
     QCOMPARE(area->document()->blockCount(), 300);
-    QVERIFY(area->document()->characterCount() <= 300 * 1002); // each 1000 characters, "…" and its end
+    QVERIFY(
+        area->document()->characterCount() <= 300 * 1002); // each 1000 characters, "…" and its end
     QVERIFY(area->document()->firstBlock().text().startsWith("拒绝")); // the oldest went first
     QApplication::processEvents();
     QScrollBar *bar = area->verticalScrollBar();
@@ -315,13 +323,14 @@ void TestExchange::unreachableServiceIsOneLineEachWay()
     serverBaseUrl = reachable;
     netbarAccount.clear(); // no code came yet: the service's return brings one
     const int codesAsked = server->count("/getclientqrcode");
-    const QByteArray points = checkReply({{"flag", 1}, {"money", 9}});
+    const QByteArray points = checkReply({ { "flag", 1 }, { "money", 9 } });
     for (int i = 0; i < 3; ++i) {
         server->queueReply("/checkclientqrcode", points);
         desk->window->check_client();
     }
     QTRY_COMPARE(out.text().count("encodedString=" + points), 3);
-    QCOMPARE(area->toPlainText(), QString("无法连接认证服务，正在自动重试…\n与认证服务的连接已恢复"));
+    QCOMPARE(
+        area->toPlainText(), QString("无法连接认证服务，正在自动重试…\n与认证服务的连接已恢复"));
     QCOMPARE(out.lines().count("service unreachable"), 1);
     QTRY_COMPARE(server->count("/getclientqrcode"), codesAsked + 1);
     QVERIFY(server->requestsTo("/getclientqrcode").last().target.contains("&typ=1&"));
@@ -333,8 +342,8 @@ void TestExchange::customerWhileBusyIsDropped()
     openWindow();
     desk->label("label_name")->setText("李四");
     verificationBusy = true; // a card verification runs its dialogs
-    const QByteArray customer = checkReply({{"flag", 2}, {"idcard", "11010519491231002X"},
-                                            {"name", "王五"}, {"photo", ""}, {"checksum", "C1"}});
+    const QByteArray customer = checkReply({ { "flag", 2 }, { "idcard", "11010519491231002X" },
+        { "name", "王五" }, { "photo", "" }, { "checksum", "C1" } });
     server->queueReply("/checkclientqrcode", customer);
     desk->window->check_client();
     QVERIFY(waitForReply(out, customer));
@@ -353,20 +362,21 @@ void TestExchange::checksInFlightAreHandledInReplyOrder()
     QTRY_COMPARE(server->heldCount(), 2);
 
     // The later request is answered first; each reply counts when it arrives.
-    server->answerHeld(1, checkReply({{"flag", 1}, {"money", 20}}));
+    server->answerHeld(1, checkReply({ { "flag", 1 }, { "money", 20 } }));
     QTRY_COMPARE(desk->label("label_money")->text(), QString("20"));
-    server->answerHeld(0, checkReply({{"flag", 1}, {"money", 10}}));
+    server->answerHeld(0, checkReply({ { "flag", 1 }, { "money", 10 } }));
     QTRY_COMPARE(desk->label("label_money")->text(), QString("10"));
     QList<QByteArray> moneyLines;
     for (const QByteArray &line : out.lines()) {
         if (line.startsWith("money="))
             moneyLines.append(line);
     }
-    QCOMPARE(moneyLines, (QList<QByteArray>{"money=20", "money=10"}));
+    QCOMPARE(moneyLines, (QList<QByteArray> { "money=20", "money=10" }));
 }
 
 void TestExchange::clientInfoReply_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<QByteArray>("placeName");
     QTest::addColumn<int>("curVersion");
@@ -387,6 +397,7 @@ void TestExchange::clientInfoReply_data()
             << QByteArray("earlier") << 7 << QByteArray("json parse error1");
     QTest::newRow("path in another case") << infoReply(info, 0, "/GetClientInfo")
                                           << QByteArray("earlier") << 7 << QByteArray();
+    // clang-format on
 }
 
 void TestExchange::clientInfoReply()

@@ -49,7 +49,8 @@ void TestQrCustomer::init()
     desk = std::make_unique<Desk>(machine, service.baseUrl(), token);
     // Slow enough for the operator's poll to find the live dialog on screen.
     desk->configure("livesim/interval", 300);
-    QVERIFY(service.admin("POST", "/dev/points", "account=demo&points=100").toObject()["ok"].toBool());
+    QVERIFY(
+        service.admin("POST", "/dev/points", "account=demo&points=100").toObject()["ok"].toBool());
     QVERIFY(service.admin("POST", "/dev/requests/clear").isObject());
     QVERIFY(desk->openWindow());
 }
@@ -63,9 +64,9 @@ void TestQrCustomer::cleanup()
 
 QString TestQrCustomer::queueCustomer(const QByteArray &nameEncoded, const QByteArray &idNumber)
 {
-    const QJsonObject queued =
-            service.admin("POST", "/dev/qrcustomer", "name=" + nameEncoded + "&idcard=" + idNumber)
-                    .toObject();
+    const QJsonObject queued
+        = service.admin("POST", "/dev/qrcustomer", "name=" + nameEncoded + "&idcard=" + idNumber)
+              .toObject();
     return queued["ok"].toBool() ? queued["checksum"].toString() : QString();
 }
 

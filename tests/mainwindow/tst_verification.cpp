@@ -1,21 +1,21 @@
 #include "app/ProcessValues.h"
 #include "capture/CardReaderLibrary.h"
-#include "capture/ReadThread.h"
 #include "capture/LiveDetectWidget.h"
 #include "capture/QLiveDialog.h"
+#include "capture/ReadThread.h"
 #include "mainwindow/Veskar.h"
 #include "service/PictureLoader.h"
+#include "service/ServiceRequest.h"
 #include "tests/support/AgentProcess.h"
 #include "tests/support/CardOnReader.h"
 #include "tests/support/Desk.h"
 #include "tests/support/DevService.h"
+#include "tests/support/FaultyRelay.h"
 #include "tests/support/OperatorInput.h"
 #include "tests/support/StdoutCapture.h"
 #include "tests/support/TestHttpServer.h"
-#include "verify/QHandleDialog.h"
-#include "service/ServiceRequest.h"
-#include "tests/support/FaultyRelay.h"
 #include "verify/DeductionLookup.h"
+#include "verify/QHandleDialog.h"
 #include "verify/QUploadDialog.h"
 
 #include <QAbstractEventDispatcher>
@@ -42,7 +42,8 @@
 namespace {
 
 const char machine[] = "0123456789ABCDEF0123456789ABCDEF";
-const char *const panelLabels[] = { "label_zjzp", "label_xczp", "label_name", "label_id", "label_result" };
+const char *const panelLabels[]
+    = { "label_zjzp", "label_xczp", "label_name", "label_id", "label_result" };
 const QString passed = QStringLiteral("认证通过");
 const QString notPassed = QStringLiteral("认证未通过");
 
@@ -100,7 +101,7 @@ private:
     int panelTimer() const;
     QJsonArray serviceRequests(const QString &path);
     int deductionsFor(DevService &from, const QByteArray &serviceToken, const QString &idNumber,
-                      const QDateTime &since);
+        const QDateTime &since);
 
     DevService service;
     QByteArray token;
@@ -121,7 +122,8 @@ void TestVerification::init()
     desk = std::make_unique<Desk>(machine, service.baseUrl(), token);
     desk->configure("livesim/interval", 20);
     QVERIFY(QFile::copy(VESKAR_SOURCE_DIR "/resources/samples/card_photo.bmp", "photo.bmp"));
-    QVERIFY(service.admin("POST", "/dev/points", "account=demo&points=100").toObject()["ok"].toBool());
+    QVERIFY(
+        service.admin("POST", "/dev/points", "account=demo&points=100").toObject()["ok"].toBool());
     QVERIFY(service.admin("POST", "/dev/requests/clear").isObject());
     // A lookup of the records against a service that does not answer ends in seconds.
     DeductionLookup::setSchedule({ { 50, 100 }, 1000, 4000 });
@@ -146,8 +148,8 @@ void TestVerification::openWindow()
 // A card record as the reader thread hands it over; the whole verification runs inside.
 void TestVerification::readCard(const QString &name, const QString &idNumber)
 {
-    desk->window->update_info(name, "男", "汉", "19900101", idNumber, "北京市东城区", "公安局", "20200101",
-                        "20400101", "");
+    desk->window->update_info(name, "男", "汉", "19900101", idNumber, "北京市东城区", "公安局",
+        "20200101", "20400101", "");
 }
 
 // The operator presses 手工录入, types into the dialog and confirms.
@@ -164,7 +166,8 @@ void TestVerification::enterManually(const QString &name, const QString &idNumbe
 bool TestVerification::panelIsEmpty() const
 {
     for (const char *name : panelLabels) {
-        if (!desk->label(name)->text().isEmpty() || !desk->label(name)->pixmap(Qt::ReturnByValue).isNull())
+        if (!desk->label(name)->text().isEmpty()
+            || !desk->label(name)->pixmap(Qt::ReturnByValue).isNull())
             return false;
     }
     return true;
@@ -182,16 +185,16 @@ int TestVerification::panelTimer() const
 
 // The deductions the service recorded for an identity number since a moment.
 int TestVerification::deductionsFor(DevService &from, const QByteArray &serviceToken,
-                                    const QString &idNumber, const QDateTime &since)
+    const QString &idNumber, const QDateTime &since)
 {
     const QString format = "yyyy-MM-dd hh:mm:ss";
     const QDateTime until = QDateTime::currentDateTime().addSecs(60);
-    const QJsonValue reply = from.admin(
-        "PUT", "/clientrecord",
+    const QJsonValue reply = from.admin("PUT", "/clientrecord",
         "&token=" + serviceToken + "&start=" + QUrl::toPercentEncoding(since.toString(format))
             + "&end=" + QUrl::toPercentEncoding(until.toString(format)) + "&machine=" + machine);
     int count = 0;
-    for (const QJsonValue record : QJsonDocument::fromJson(reply["data"].toString().toUtf8()).array())
+    for (const QJsonValue record :
+        QJsonDocument::fromJson(reply["data"].toString().toUtf8()).array())
         count += record["PersonId"].toString() == idNumber;
     return count;
 }
@@ -241,7 +244,8 @@ void TestVerification::cardOnTheReaderIsVerifiedAndHandedOff()
     QCOMPARE(records.size(), 2);
     QCOMPARE(records[0]["name"].toString(), QString("张三"));
     QCOMPARE(records[0]["idNumber"].toString(), QString("11010519491231002X"));
-    QCOMPARE(records[0]["cardPhotoPath"].toString(), QDir(desk->folder.path()).absoluteFilePath("zp1.jpg"));
+    QCOMPARE(records[0]["cardPhotoPath"].toString(),
+        QDir(desk->folder.path()).absoluteFilePath("zp1.jpg"));
     QCOMPARE(records[1]["name"].toString(), QString("王五"));
     QCOMPARE(serviceRequests("/checkwithidcard").size(), 2);
     const QList<QByteArray> lines = output.lines();
@@ -258,7 +262,8 @@ void TestVerification::cardReadPassesAndThePanelClearsLater()
     readCard("张三", "11010519491231002X");
 
     QCOMPARE(desk->label("label_result")->text(), passed);
-    QCOMPARE(desk->label("label_result")->styleSheet(), QString("color:green;font:26pt;font-weight:bold;"));
+    QCOMPARE(desk->label("label_result")->styleSheet(),
+        QString("color:green;font:26pt;font-weight:bold;"));
     QCOMPARE(desk->label("label_name")->text(), QString("张三"));
     QCOMPARE(desk->label("label_id")->text(), QString("11010519491231002X"));
     for (const char *name : { "label_zjzp", "label_xczp" }) {
@@ -299,7 +304,8 @@ void TestVerification::failingVerdictStaysRedWithoutHandoff()
     readCard("张不通过", "123456789012345677");
 
     QCOMPARE(desk->label("label_result")->text(), notPassed);
-    QCOMPARE(desk->label("label_result")->styleSheet(), QString("color:red;font:26pt;font-weight:bold;"));
+    QCOMPARE(desk->label("label_result")->styleSheet(),
+        QString("color:red;font:26pt;font-weight:bold;"));
     QCOMPARE(desk->label("label_name")->text(), QString("张不通过"));
     QVERIFY(!desk->window->isMinimized());
     QCOMPARE(panelTimer(), 0);
@@ -328,11 +334,13 @@ void TestVerification::nextCustomerEndsTheClearingTimer()
 
 void TestVerification::passIsHandedToTheAgent_data()
 {
+    // clang-format off
     QTest::addColumn<bool>("manual");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("idNumber");
     QTest::newRow("card read") << false << "张三" << "11010519491231002X";
     QTest::newRow("manual entry of a one-character name") << true << "李" << "00000000000000001X";
+    // clang-format on
 }
 
 void TestVerification::passIsHandedToTheAgent()
@@ -357,7 +365,8 @@ void TestVerification::passIsHandedToTheAgent()
     QCOMPARE(record["name"].toString(), name);
     QCOMPARE(record["idNumber"].toString(), idNumber);
     const QDir here(desk->folder.path());
-    QCOMPARE(record["cardPhotoPath"].toString(), manual ? QString() : here.absoluteFilePath("zp1.jpg"));
+    QCOMPARE(
+        record["cardPhotoPath"].toString(), manual ? QString() : here.absoluteFilePath("zp1.jpg"));
     QCOMPARE(record["livePhotoPath"].toString(), here.absoluteFilePath("zp2.jpg"));
     QVERIFY(record["zeroElsewhere"].toBool());
     const qint64 time = qint64(record["time"].toDouble());
@@ -401,10 +410,12 @@ void TestVerification::alternativeCaptureSendsNoCardPhoto()
 
 void TestVerification::unusableCardPhotoIsSentEmpty_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("photo"); // what lies as photo.bmp: nothing, a picture, a FIFO
     QTest::newRow("missing") << QString();
     QTest::newRow("picture over the bound") << QString("picture");
     QTest::newRow("FIFO") << QString("fifo");
+    // clang-format on
 }
 
 // photo.bmp is the reader library's, so it is read like any picture from outside: a picture
@@ -419,7 +430,7 @@ void TestVerification::unusableCardPhotoIsSentEmpty()
         tooWide.fill(Qt::gray);
         QVERIFY(tooWide.save("photo.bmp", "PNG"));
     } else if (photo == "fifo") {
-        QCOMPARE(QProcess::execute("mkfifo", {"photo.bmp"}), 0);
+        QCOMPARE(QProcess::execute("mkfifo", { "photo.bmp" }), 0);
     }
     openWindow();
     readCard("张三", "123456789012345677");
@@ -467,26 +478,30 @@ void TestVerification::outsideTextsAreShownAsPlainText()
         }
     }
 
-    outside.setDefaultReply(QJsonDocument(QJsonObject{ { "path", "/checkwithidcard" },
-                                   { "flag", 0 }, { "errCode", 5 },
-                                   { "message", "\x1b[31m" + markup + QChar(0x202E) } })
-                                   .toJson());
+    outside.setDefaultReply(
+        QJsonDocument(QJsonObject { { "path", "/checkwithidcard" }, { "flag", 0 }, { "errCode", 5 },
+                          { "message", "\x1b[31m" + markup + QChar(0x202E) } })
+            .toJson());
     readCard("张三", "123456789012345677");
-    QCOMPARE(desk->answerer.take(), QStringList{ "[31m" + markup });
+    QCOMPARE(desk->answerer.take(), QStringList { "[31m" + markup });
 }
 
 void TestVerification::qrCustomerIsVerifiedWithTheServicePhoto()
 {
     openWindow();
-    const QJsonObject queued =
-        service.admin("POST", "/dev/qrcustomer", "name=%E8%B5%B5%E5%85%AD&idcard=123456789012345677").toObject();
+    const QJsonObject queued
+        = service
+              .admin("POST", "/dev/qrcustomer", "name=%E8%B5%B5%E5%85%AD&idcard=123456789012345677")
+              .toObject();
     QVERIFY(queued["ok"].toBool());
     StdoutCapture output;
     desk->window->check_client();
 
     QTRY_COMPARE_WITH_TIMEOUT(desk->label("label_result")->text(), passed, 15000);
     QCOMPARE(desk->label("label_name")->text(), QString("赵六"));
-    QVERIFY(!desk->label("label_zjzp")->pixmap(Qt::ReturnByValue).isNull()); // CR LF cleaned before decoding
+    QVERIFY(!desk->label("label_zjzp")
+                 ->pixmap(Qt::ReturnByValue)
+                 .isNull()); // CR LF cleaned before decoding
     QVERIFY(!desk->label("label_xczp")->pixmap(Qt::ReturnByValue).isNull());
     QVERIFY(output.lines().contains("Identity=3"));
     const QJsonArray requests = serviceRequests("/updatecurrentphoto");
@@ -498,6 +513,7 @@ void TestVerification::qrCustomerIsVerifiedWithTheServicePhoto()
 
 void TestVerification::abortedVerificationClearsThePanel_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QStringList>("boxes");
     QTest::addColumn<QByteArray>("line");
@@ -511,6 +527,7 @@ void TestVerification::abortedVerificationClearsThePanel_data()
     QTest::newRow("live capture cancelled") << "cancel capture" << QStringList() << QByteArray();
     QTest::newRow("camera does not start") << "no camera" << QStringList{ LiveDetectWidget::cameraFailureText() }
                                            << QByteArray("StartLive Fail");
+    // clang-format on
 }
 
 void TestVerification::abortedVerificationClearsThePanel()
@@ -522,8 +539,11 @@ void TestVerification::abortedVerificationClearsThePanel()
     TestHttpServer silentService;
     silentService.setHolding(true);
     if (fault == "error")
-        QVERIFY(service.admin("POST", "/dev/force", "errcode=5&message=%E7%85%A7%E7%89%87%E6%97%A0%E6%95%88")
-                    .toObject()["ok"].toBool());
+        QVERIFY(service
+                    .admin("POST", "/dev/force",
+                        "errcode=5&message=%E7%85%A7%E7%89%87%E6%97%A0%E6%95%88")
+                    .toObject()["ok"]
+                    .toBool());
     else if (fault == "not json")
         serverBaseUrl = brokenService.baseUrl();
     else if (fault == "cancel upload")
@@ -539,7 +559,9 @@ void TestVerification::abortedVerificationClearsThePanel()
             clickCancel(dialog);
         });
     if (fault == "cancel capture")
-        onModal<QLiveDialog>(this, [](QLiveDialog *dialog) { QTimer::singleShot(200, dialog, [dialog] { clickCancel(dialog); }); });
+        onModal<QLiveDialog>(this, [](QLiveDialog *dialog) {
+            QTimer::singleShot(200, dialog, [dialog] { clickCancel(dialog); });
+        });
 
     StdoutCapture output;
     readCard("张三", "123456789012345677");
@@ -557,10 +579,9 @@ void TestVerification::cardDuringAVerificationIsDropped()
     // A second card arrives from the reader thread while the first customer faces the camera.
     onModal<QLiveDialog>(this, [this](QLiveDialog *) {
         QMetaObject::invokeMethod(desk->window.get(), "update_info", Qt::QueuedConnection,
-                                  Q_ARG(QString, "李四"), Q_ARG(QString, ""), Q_ARG(QString, ""),
-                                  Q_ARG(QString, ""), Q_ARG(QString, "000000000000000001"),
-                                  Q_ARG(QString, ""), Q_ARG(QString, ""), Q_ARG(QString, ""),
-                                  Q_ARG(QString, ""), Q_ARG(QString, ""));
+            Q_ARG(QString, "李四"), Q_ARG(QString, ""), Q_ARG(QString, ""), Q_ARG(QString, ""),
+            Q_ARG(QString, "000000000000000001"), Q_ARG(QString, ""), Q_ARG(QString, ""),
+            Q_ARG(QString, ""), Q_ARG(QString, ""), Q_ARG(QString, ""));
     });
     StdoutCapture output;
     readCard("张三", "123456789012345677");
@@ -598,7 +619,7 @@ void TestVerification::missingAgentIsReportedAndTheVerdictStays()
     openWindow();
     StdoutCapture output;
     enterManually("张三", "123456789012345677");
-    QCOMPARE(desk->answerer.take(), QStringList{ "请检查计费系统是否正常运行" });
+    QCOMPARE(desk->answerer.take(), QStringList { "请检查计费系统是否正常运行" });
     QVERIFY(output.lines().contains("QCODE_DIALOG_AGENT is null"));
     QCOMPARE(desk->label("label_result")->text(), passed);
     QVERIFY(!desk->window->isMinimized());
@@ -623,7 +644,7 @@ void TestVerification::hungAgentDoesNotFreezeTheWindow()
     QVERIFY2(ticksDuringHandoff > 0, "the window's event loop stood still while the agent hung");
     QVERIFY(output.lines().contains("agent did not answer in ms=5000"));
     // A record the agent never answered was not taken: the operator hears so, the verdict stays.
-    QCOMPARE(desk->answerer.take(), QStringList{ "请检查计费系统是否正常运行" });
+    QCOMPARE(desk->answerer.take(), QStringList { "请检查计费系统是否正常运行" });
     QCOMPARE(desk->label("label_result")->text(), passed);
     QVERIFY(!desk->window->isMinimized());
 }
@@ -643,7 +664,7 @@ void TestVerification::agentClosingAtOnceIsNoHandoff()
     openWindow();
     StdoutCapture output;
     readCard("张三", "123456789012345677");
-    QCOMPARE(desk->answerer.take(), QStringList{ "请检查计费系统是否正常运行" });
+    QCOMPARE(desk->answerer.take(), QStringList { "请检查计费系统是否正常运行" });
     const QList<QByteArray> lines = output.lines();
     QVERIFY(lines.contains("agent closed the connection without an answer"));
     QVERIFY(lines.contains("QCODE_DIALOG_AGENT is null"));
@@ -657,6 +678,7 @@ void TestVerification::agentClosingAtOnceIsNoHandoff()
 // checks that against the records themselves.
 void TestVerification::lostVerdictIsLookedUpInTheRecords_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("idNumber");
     QTest::addColumn<int>("deductions"); // what the service recorded for the customer
@@ -668,6 +690,7 @@ void TestVerification::lostVerdictIsLookedUpInTheRecords_data()
     QTest::newRow("cancelled after sending, refused") << "cancel refused" << "11010519491231002X" << 0
                                                       << "认证服务没有这次认证的记录，未扣点";
     QTest::newRow("service gone for good") << "gone" << "110101199003077774" << 1 << "认证结果未知";
+    // clang-format on
 }
 
 void TestVerification::lostVerdictIsLookedUpInTheRecords()
@@ -691,7 +714,8 @@ void TestVerification::lostVerdictIsLookedUpInTheRecords()
         QVERIFY(service.admin("POST", "/dev/stall", "seconds=4").toObject()["ok"].toBool());
     }
     if (fault == "cancel refused")
-        QVERIFY(service.admin("POST", "/dev/force", "errcode=5&message=x").toObject()["ok"].toBool());
+        QVERIFY(
+            service.admin("POST", "/dev/force", "errcode=5&message=x").toObject()["ok"].toBool());
     if (fault == "gone") {
         QVERIFY(mortal.start());
         recordsToken = mortal.activeToken(machine);
@@ -700,14 +724,17 @@ void TestVerification::lostVerdictIsLookedUpInTheRecords()
         QVERIFY(mortal.admin("POST", "/dev/stall", "seconds=30").toObject()["ok"].toBool());
         records = &mortal;
     }
-    const int holdsBefore = records->output().count("stall: holding the answer to /checkwithidcard");
+    const int holdsBefore
+        = records->output().count("stall: holding the answer to /checkwithidcard");
     openWindow();
     if (fault.startsWith("cancel") || fault == "gone")
         onModal<QUploadDialog>(this, [&](QUploadDialog *dialog) {
             // The service has done its part (charged or refused) and holds its answer.
-            QTRY_COMPARE_WITH_TIMEOUT(records->output().count("stall: holding the answer to /checkwithidcard"),
-                                      holdsBefore + 1, 10000);
-            QCOMPARE(deductionsFor(*records, recordsToken, idNumber, since), fault == "cancel refused" ? 0 : 1);
+            QTRY_COMPARE_WITH_TIMEOUT(
+                records->output().count("stall: holding the answer to /checkwithidcard"),
+                holdsBefore + 1, 10000);
+            QCOMPARE(deductionsFor(*records, recordsToken, idNumber, since),
+                fault == "cancel refused" ? 0 : 1);
             if (fault == "gone")
                 ::kill(pid_t(mortal.processId()), SIGKILL);
             else
@@ -736,7 +763,8 @@ void TestVerification::lostVerdictIsLookedUpInTheRecords()
     QVERIFY2(boxes[0].startsWith("客户 张三（身份证号 " + idNumber + "）"), qPrintable(boxes[0]));
     QFETCH(QString, told);
     QVERIFY2(boxes[0].contains(told), qPrintable(boxes[0]));
-    QVERIFY(output.text().contains("verification reply lost, asking the record list for " + idNumber.toUtf8()));
+    QVERIFY(output.text().contains(
+        "verification reply lost, asking the record list for " + idNumber.toUtf8()));
     QVERIFY(panelIsEmpty());
     QVERIFY(!verificationBusy);
     if (fault != "gone")

@@ -20,10 +20,10 @@ const char machine[] = "0123456789ABCDEF0123456789ABCDEF";
 // ignores to its parents, as it does for a real click.
 void sendMouse(QWidget *target, QEvent::Type type, Qt::MouseButton button, QPoint global)
 {
-    const Qt::MouseButtons held =
-            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    const Qt::MouseButtons held
+        = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
     QMouseEvent event(type, target->mapFromGlobal(global), global,
-                      type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
+        type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
     QApplication::sendEvent(target, &event);
 }
 } // namespace
@@ -87,16 +87,19 @@ void TestVeskar::preloadedPicturesAreThoseOfTheStyleSheets()
 
 void TestVeskar::fillPanel()
 {
-    for (const char *name : {"label_zjzp", "label_xczp", "label_name", "label_id", "label_result"})
+    for (const char *name :
+        { "label_zjzp", "label_xczp", "label_name", "label_id", "label_result" })
         desk->label(name)->setText("x");
     desk->label("label_money")->setText("57");
 }
 
 void TestVeskar::showsTheStoredTitle_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("title");
     QTest::newRow("Chinese title") << QByteArray("维斯卡实名辅助客户端");
     QTest::newRow("empty title") << QByteArray();
+    // clang-format on
 }
 
 void TestVeskar::showsTheStoredTitle()
@@ -109,6 +112,7 @@ void TestVeskar::showsTheStoredTitle()
 
 void TestVeskar::dragsOnlyByTheHeaderWithTheLeftButton_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("target");
     QTest::addColumn<int>("button");
     QTest::addColumn<QPoint>("moved");
@@ -116,6 +120,7 @@ void TestVeskar::dragsOnlyByTheHeaderWithTheLeftButton_data()
     QTest::newRow("left on the logo in the header") << "label_2" << int(Qt::LeftButton) << QPoint(30, 20);
     QTest::newRow("right on the header") << "label_title" << int(Qt::RightButton) << QPoint();
     QTest::newRow("left on the QR code") << "label_qrcode" << int(Qt::LeftButton) << QPoint();
+    // clang-format on
 }
 
 void TestVeskar::dragsOnlyByTheHeaderWithTheLeftButton()
@@ -155,11 +160,11 @@ void TestVeskar::foreignTimerDoesNotClearThePanel()
 
 void TestVeskar::cardReadClearsThePanelUnlessAVerificationRuns()
 {
-    const QStringList card = {"张三", "男", "汉", "19900101", "11010519491231002X",
-                              "北京市", "公安局", "20200101", "20400101", ""};
+    const QStringList card = { "张三", "男", "汉", "19900101", "11010519491231002X", "北京市",
+        "公安局", "20200101", "20400101", "" };
     auto read = [&] {
-        desk->window->update_info(card[0], card[1], card[2], card[3], card[4], card[5], card[6], card[7],
-                            card[8], card[9]);
+        desk->window->update_info(card[0], card[1], card[2], card[3], card[4], card[5], card[6],
+            card[7], card[8], card[9]);
     };
 
     fillPanel();
@@ -172,8 +177,10 @@ void TestVeskar::cardReadClearsThePanelUnlessAVerificationRuns()
     verificationBusy = false;
     serverBaseUrl = "http://127.0.0.1:" + QByteArray::number(TestHttpServer::closedPort());
     read();
-    QCOMPARE(desk->answerer.take(), QStringList{"无法连接认证服务，本次认证没有送出，未扣点。\n请检查网络后重新认证。"});
-    for (const char *name : {"label_zjzp", "label_xczp", "label_name", "label_id", "label_result"})
+    QCOMPARE(desk->answerer.take(),
+        QStringList { "无法连接认证服务，本次认证没有送出，未扣点。\n请检查网络后重新认证。" });
+    for (const char *name :
+        { "label_zjzp", "label_xczp", "label_name", "label_id", "label_result" })
         QVERIFY2(desk->label(name)->text().isEmpty(), name);
     QCOMPARE(desk->label("label_money")->text(), QString("57"));
     QVERIFY(!verificationBusy);

@@ -5,11 +5,11 @@
 #include "tests/support/StdoutCapture.h"
 #include "tests/support/TestHttpServer.h"
 
+#include <QJsonDocument>
+#include <QJsonParseError>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
-#include <QJsonDocument>
-#include <QJsonParseError>
 #include <QTcpServer>
 #include <QTest>
 #include <QTimer>
@@ -51,8 +51,7 @@ private slots:
 
 private:
     // Waits for the reply of the one request sent through `manager`, then runs `handle` on it.
-    template <typename Handler>
-    void onlyReply(QNetworkAccessManager &manager, Handler handle);
+    template <typename Handler> void onlyReply(QNetworkAccessManager &manager, Handler handle);
     // The same, taking the reply's envelope (flag required) and noting its network error.
     ReplyEnvelope takeOnlyReply(QNetworkAccessManager &manager, QNetworkReply::NetworkError *error);
 };
@@ -68,8 +67,8 @@ void TestServiceAccess::onlyReply(QNetworkAccessManager &manager, Handler handle
     QTRY_VERIFY_WITH_TIMEOUT(handled, 5000);
 }
 
-ReplyEnvelope TestServiceAccess::takeOnlyReply(QNetworkAccessManager &manager,
-                                               QNetworkReply::NetworkError *error)
+ReplyEnvelope TestServiceAccess::takeOnlyReply(
+    QNetworkAccessManager &manager, QNetworkReply::NetworkError *error)
 {
     ReplyEnvelope envelope;
     onlyReply(manager, [&](QNetworkReply *reply) {
@@ -81,6 +80,7 @@ ReplyEnvelope TestServiceAccess::takeOnlyReply(QNetworkAccessManager &manager,
 
 void TestServiceAccess::getAddressIsSentAsAssembled_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("query");
     QTest::addColumn<QByteArray>("target");
     QTest::newRow("values verbatim, + / = kept")
@@ -92,6 +92,7 @@ void TestServiceAccess::getAddressIsSentAsAssembled_data()
     // GBK bytes (张) are read as GBK, so the address carries the character, sent as UTF-8.
     QTest::newRow("GBK bytes") << QByteArray("?name=\xd5\xc5")
                                << QByteArray("/getclientinfo?name=%E5%BC%A0");
+    // clang-format on
 }
 
 void TestServiceAccess::getAddressIsSentAsAssembled()
@@ -112,6 +113,7 @@ void TestServiceAccess::getAddressIsSentAsAssembled()
 
 void TestServiceAccess::formBodyAndContentType_data()
 {
+    // clang-format off
     QTest::addColumn<FormMethod>("method");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("photo");
@@ -124,6 +126,7 @@ void TestServiceAccess::formBodyAndContentType_data()
             << QByteArray("&name=a-b._~Z9&zp2=08%3A05%20x");
     QTest::newRow("empty values keep their keys")
             << FormMethod::Put << QString() << QString() << QByteArray("&name=&zp2=");
+    // clang-format on
 }
 
 void TestServiceAccess::formBodyAndContentType()
@@ -136,8 +139,7 @@ void TestServiceAccess::formBodyAndContentType()
     serverBaseUrl = server.baseUrl();
     QNetworkAccessManager manager;
     serviceRequest::sendForm(manager, method, endpoint::checkWithHandle,
-                             "&name=" + serviceRequest::formValue(name)
-                                     + "&zp2=" + serviceRequest::formValue(photo));
+        "&name=" + serviceRequest::formValue(name) + "&zp2=" + serviceRequest::formValue(photo));
     QVERIFY(server.waitFor(endpoint::checkWithHandle, 1));
     const RecordedRequest request = server.requests().first();
     QCOMPARE(request.method, QByteArray(method == FormMethod::Post ? "POST" : "PUT"));
@@ -148,6 +150,7 @@ void TestServiceAccess::formBodyAndContentType()
 
 void TestServiceAccess::envelopeSteps_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("text");
     QTest::addColumn<ReplyEnvelope::Flag>("flagRule");
     QTest::addColumn<QByteArrayList>("lines");
@@ -192,6 +195,7 @@ void TestServiceAccess::envelopeSteps_data()
     QTest::newRow("Chinese member text")
             << QStringLiteral(R"({"path":"/x","msg":"验证码错误"})") << F::NotRequired << none
             << true << "/x" << 0;
+    // clang-format on
 }
 
 void TestServiceAccess::envelopeSteps()
@@ -220,8 +224,8 @@ void TestServiceAccess::takeWritesLabelLineAndDeletesReply()
 {
     TestHttpServer server;
     serverBaseUrl = server.baseUrl();
-    const QByteArray body = QStringLiteral(R"({"path":"/getclientinfo","flag":0,"data":"网吧"})")
-                                    .toUtf8();
+    const QByteArray body
+        = QStringLiteral(R"({"path":"/getclientinfo","flag":0,"data":"网吧"})").toUtf8();
     server.queueReply(endpoint::getClientInfo, body);
     QNetworkAccessManager manager;
     serviceRequest::get(manager, endpoint::getClientInfo, "?token=t");
@@ -232,7 +236,7 @@ void TestServiceAccess::takeWritesLabelLineAndDeletesReply()
         taken = reply;
         envelope = ReplyEnvelope::take(reply, "encodedString=", ReplyEnvelope::Flag::Required);
     });
-    QCOMPARE(out.lines(), QByteArrayList{"encodedString=" + body});
+    QCOMPARE(out.lines(), QByteArrayList { "encodedString=" + body });
     QVERIFY(envelope.ok);
     QCOMPARE(envelope.string("data"), QStringLiteral("网吧"));
     QTRY_VERIFY(taken.isNull());
@@ -258,12 +262,14 @@ void TestServiceAccess::unreachableServiceEndsInParseError()
 
 void TestServiceAccess::oversizedReplyReadsAsEmpty_data()
 {
+    // clang-format off
     QTest::addColumn<bool>("lengthDeclared");
     QTest::addColumn<int>("paddingBytes");
     QTest::addColumn<bool>("ok");
     const int overCap = int(serviceRequest::maxReplyBytes);
     QTest::newRow("declared length over the cap") << true << overCap << false;
     QTest::newRow("undeclared length under the cap") << false << 1024 * 1024 << true;
+    // clang-format on
 }
 
 void TestServiceAccess::oversizedReplyReadsAsEmpty()
@@ -276,7 +282,7 @@ void TestServiceAccess::oversizedReplyReadsAsEmpty()
     serverBaseUrl = server.baseUrl();
     // Valid JSON whatever its size, so only the cap can make it read as empty.
     server.queueReply(endpoint::checkClientQrCode,
-                      R"({"path":"/checkclientqrcode","flag":1})" + QByteArray(paddingBytes, ' '));
+        R"({"path":"/checkclientqrcode","flag":1})" + QByteArray(paddingBytes, ' '));
     QNetworkAccessManager manager;
     serviceRequest::get(manager, endpoint::checkClientQrCode, "?token=t");
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
@@ -317,9 +323,11 @@ void TestServiceAccess::endlessReplyIsAborted()
 
 void TestServiceAccess::silentServiceEndsAsAFailedTransfer_data()
 {
+    // clang-format off
     QTest::addColumn<bool>("form");
     QTest::newRow("GET") << false;
     QTest::newRow("form") << true;
+    // clang-format on
 }
 
 void TestServiceAccess::silentServiceEndsAsAFailedTransfer()
@@ -344,9 +352,11 @@ void TestServiceAccess::silentServiceEndsAsAFailedTransfer()
 
 void TestServiceAccess::drippingReplyEndsAtItsDeadline_data()
 {
+    // clang-format off
     QTest::addColumn<bool>("verification");
     QTest::newRow("exchange") << false;
     QTest::newRow("verification") << true;
+    // clang-format on
 }
 
 // One byte of the body at a time, never silent for as long as the transfer timeout: only the
@@ -374,7 +384,7 @@ void TestServiceAccess::drippingReplyEndsAtItsDeadline()
     QNetworkAccessManager manager;
     if (verification)
         serviceRequest::sendForm(manager, FormMethod::Put, endpoint::checkWithHandle, "&name=x",
-                                 serviceRequest::Deadline::Verification);
+            serviceRequest::Deadline::Verification);
     else
         serviceRequest::sendForm(manager, FormMethod::Post, endpoint::authClientAuth, "&a=b");
     serviceRequest::ReplyEnd end = serviceRequest::ReplyEnd::Answered;
@@ -402,7 +412,7 @@ void TestServiceAccess::headerFloodIsAborted()
     QTcpServer flooding;
     QVERIFY(flooding.listen(QHostAddress::LocalHost, 0));
     connect(&flooding, &QTcpServer::newConnection, this,
-            [&] { flooding.nextPendingConnection()->write(answer); });
+        [&] { flooding.nextPendingConnection()->write(answer); });
     serverBaseUrl = "http://127.0.0.1:" + QByteArray::number(flooding.serverPort());
     QNetworkAccessManager manager;
     serviceRequest::get(manager, endpoint::checkClientQrCode, "?token=t");
@@ -418,6 +428,7 @@ void TestServiceAccess::headerFloodIsAborted()
 
 void TestServiceAccess::endOfAReplyIsTold_data()
 {
+    // clang-format off
 #ifndef VESKAR_FAULTY_SERVER
     QSKIP("the ends of a broken connection are checked on Linux only");
 #else
@@ -434,6 +445,7 @@ void TestServiceAccess::endOfAReplyIsTold_data()
     QTest::newRow("reset halfway") << true << Fault::ResetHalfway << false << End::Reset;
     QTest::newRow("never answered") << true << Fault::None << true << End::Silence;
 #endif
+    // clang-format on
 }
 
 // What a caller needs to tell a lost answer (the request may have reached the service) from one
@@ -449,12 +461,13 @@ void TestServiceAccess::endOfAReplyIsTold()
     server.queueReply(endpoint::checkWithHandle, R"({"path":"/checkwithhandle","flag":0})");
     server.setFault(fault);
     server.setHolding(holding);
-    serverBaseUrl = listening ? server.baseUrl()
-                              : "http://127.0.0.1:" + QByteArray::number(TestHttpServer::closedPort());
+    serverBaseUrl = listening
+        ? server.baseUrl()
+        : "http://127.0.0.1:" + QByteArray::number(TestHttpServer::closedPort());
     serviceRequest::setTransferTimeout(500);
     QNetworkAccessManager manager;
     serviceRequest::sendForm(manager, FormMethod::Put, endpoint::checkWithHandle, "&name=x",
-                             serviceRequest::Deadline::Verification);
+        serviceRequest::Deadline::Verification);
     serviceRequest::ReplyEnd told = serviceRequest::ReplyEnd::Failed;
     onlyReply(manager, [&](QNetworkReply *reply) {
         told = serviceRequest::replyEnd(*reply);
@@ -469,8 +482,8 @@ void TestServiceAccess::endOfAReplyIsTold()
 void TestServiceAccess::cleanup()
 {
     serviceRequest::setTransferTimeout(serviceRequest::defaultTransferTimeoutMs);
-    serviceRequest::setDeadlines(serviceRequest::defaultExchangeDeadlineMs,
-                                 serviceRequest::defaultVerificationDeadlineMs);
+    serviceRequest::setDeadlines(
+        serviceRequest::defaultExchangeDeadlineMs, serviceRequest::defaultVerificationDeadlineMs);
 }
 
 QTEST_GUILESS_MAIN(TestServiceAccess)

@@ -19,7 +19,7 @@ void reset(QTcpSocket *socket)
 {
     const linger now { 1, 0 };
     ::setsockopt(NativeSocket(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER,
-                 reinterpret_cast<const char *>(&now), sizeof now);
+        reinterpret_cast<const char *>(&now), sizeof now);
     socket->abort();
 }
 
@@ -36,8 +36,8 @@ bool takeRequest(QByteArray &buffer, RecordedRequest &request)
     for (int i = 1; i < lines.size(); ++i) {
         const int colon = lines[i].indexOf(':');
         if (colon > 0)
-            request.headers.insert(lines[i].left(colon).trimmed().toLower(),
-                                   lines[i].mid(colon + 1).trimmed());
+            request.headers.insert(
+                lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
     }
     const int length = request.header("content-length").toInt();
     const int bodyStart = headerEnd + 4;
@@ -159,19 +159,20 @@ void TestHttpServer::answer(QTcpSocket *socket, const RecordedRequest &request)
 
 void TestHttpServer::reply(QTcpSocket *socket, const QByteArray &body) const
 {
-    const QByteArray length =
-            lengthDeclared ? "Content-Length: " + QByteArray::number(body.size()) + "\r\n"
-                           : QByteArray();
-    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\n"
-                  + length + "Connection: close\r\n\r\n" + body);
+    const QByteArray length = lengthDeclared
+        ? "Content-Length: " + QByteArray::number(body.size()) + "\r\n"
+        : QByteArray();
+    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\n" + length
+        + "Connection: close\r\n\r\n" + body);
     socket->disconnectFromHost();
 }
 
 void TestHttpServer::fail(QTcpSocket *socket) const
 {
     if (fault == Fault::ResetHalfway) {
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
-                      "Content-Length: 400\r\n\r\n{\"path\":\"/checkclientqrcode\",\"flag\":1,\"errC");
+        socket->write(
+            "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+            "Content-Length: 400\r\n\r\n{\"path\":\"/checkclientqrcode\",\"flag\":1,\"errC");
         socket->flush();
         reset(socket);
     } else {

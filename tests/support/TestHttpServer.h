@@ -16,11 +16,11 @@ class QTcpSocket;
 struct RecordedRequest
 {
     QByteArray method;
-    QByteArray target;                  // path with its raw query, as on the request line
+    QByteArray target; // path with its raw query, as on the request line
     QMap<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body;
 
-    QByteArray path() const;            // target up to the "?"
+    QByteArray path() const; // target up to the "?"
     QByteArray header(const char *name) const;
 };
 
@@ -41,7 +41,7 @@ public:
 
     explicit TestHttpServer(QObject *parent = nullptr);
 
-    QByteArray baseUrl() const;         // "http://127.0.0.1:<port>"
+    QByteArray baseUrl() const; // "http://127.0.0.1:<port>"
     void queueReply(const QByteArray &path, const QByteArray &body);
     void setDefaultReply(const QByteArray &body);
     // Off: answers carry no Content-Length; the body ends with the connection.

@@ -53,6 +53,7 @@ void TestUploadDialog::cleanup()
 
 void TestUploadDialog::requestBodies_data()
 {
+    // clang-format off
     QTest::addColumn<int>("type");
     QTest::addColumn<QStringList>("fields"); // name, id, card photo, live photo, checksum
     QTest::addColumn<QByteArray>("token");
@@ -79,6 +80,7 @@ void TestUploadDialog::requestBodies_data()
     QTest::newRow("photo update with a checksum")
         << 3 << QStringList{ "", "", "", "QQ==", "c1-._~ &=" } << QByteArray("tok")
         << QByteArray("/updatecurrentphoto") << "zp2=QQ%3D%3D&token=tok&checkSum=c1-._~%20%26%3D" + tail;
+    // clang-format on
 }
 
 void TestUploadDialog::requestBodies()
@@ -108,9 +110,10 @@ void TestUploadDialog::replyTextIsKeptAndLogged()
 {
     TestHttpServer server;
     serverBaseUrl = server.baseUrl();
-    const QByteArray replyBody = R"({"path":"/checkwithhandle","flag":0,"errCode":0,"data":"X0XX","message":"通过"})";
+    const QByteArray replyBody
+        = R"({"path":"/checkwithhandle","flag":0,"errCode":0,"data":"X0XX","message":"通过"})";
     server.queueReply("/checkwithhandle", replyBody);
-    const QVector<QString> fields{ "张三", "123456789012345677", "", "QQ==", "" };
+    const QVector<QString> fields { "张三", "123456789012345677", "", "QQ==", "" };
 
     StdoutCapture output;
     QUploadDialog dialog(machine, nullptr);
@@ -129,7 +132,7 @@ void TestUploadDialog::cancelInFlightDropsTheLateReply()
     TestHttpServer server;
     server.setHolding(true);
     serverBaseUrl = server.baseUrl();
-    const QVector<QString> fields{ "张三", "123456789012345677", "", "QQ==", "" };
+    const QVector<QString> fields { "张三", "123456789012345677", "", "QQ==", "" };
     auto dialog = std::make_unique<QUploadDialog>(machine, nullptr);
     dialog->upload(2, fields.constData());
     onModal<QUploadDialog>(this, [&](QUploadDialog *shown) {
@@ -158,7 +161,7 @@ void TestUploadDialog::unknownTypeSendsNothing()
 {
     TestHttpServer server;
     serverBaseUrl = server.baseUrl();
-    const QVector<QString> fields{ "张三", "123456789012345677", "", "QQ==", "" };
+    const QVector<QString> fields { "张三", "123456789012345677", "", "QQ==", "" };
     QUploadDialog dialog(machine, nullptr);
     dialog.upload(4, fields.constData());
     onModal<QUploadDialog>(this, clickCancel);

@@ -88,8 +88,7 @@ void measureThroughput(const QString &clip, int seconds)
         ++frames;
     }
     std::printf("capture + detection at %dx%d: %.1f frames per second (%d frames, %d threads)\n",
-                frame.cols, frame.rows, frames * 1000.0 / clock.elapsed(), frames,
-                cv::getNumThreads());
+        frame.cols, frame.rows, frames * 1000.0 / clock.elapsed(), frames, cv::getNumThreads());
 }
 
 void measureGuiStall(TimingApplication &app, const QString &clip, int seconds)
@@ -136,10 +135,9 @@ void measureGuiStall(TimingApplication &app, const QString &clip, int seconds)
     std::printf("GUI thread: StartVedio %s in %.2f ms, StopVedio %.3f ms, longest backend event "
                 "%.3f ms; %d preview paints at %.2f ms on average, %.2f ms at most; worst gap of "
                 "a 1 ms timer %.2f ms; %d qualified images in %d s\n",
-                started ? "opened" : "FAILED", startNs / 1e6, stopNs / 1e6,
-                app.longestBackendNs / 1e6, app.paints,
-                app.paints ? app.paintNs / 1e6 / app.paints : 0.0, app.longestPaintNs / 1e6,
-                worstGap / 1e6, passed, seconds);
+        started ? "opened" : "FAILED", startNs / 1e6, stopNs / 1e6, app.longestBackendNs / 1e6,
+        app.paints, app.paints ? app.paintNs / 1e6 / app.paints : 0.0, app.longestPaintNs / 1e6,
+        worstGap / 1e6, passed, seconds);
 }
 
 } // namespace

@@ -121,9 +121,8 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     QDir::setCurrent(dir.path());
     QFile::copy(VESKAR_SOURCE_DIR "/resources/samples/card_photo.bmp", "photo.bmp");
-    QString fields[uploadField::Count]
-        = { QStringLiteral("张三"), QStringLiteral("11010519491231002X"), QString(),
-              liveFrameBase64(), QString() };
+    QString fields[uploadField::Count] = { QStringLiteral("张三"),
+        QStringLiteral("11010519491231002X"), QString(), liveFrameBase64(), QString() };
 
     if (clientSteps(fields) != floorSteps(fields)) {
         std::fprintf(stderr, "the two ways build different bodies\n");

@@ -62,8 +62,9 @@ void measure(const char *name, const QString &text, int width, int height, int r
         render.push_back(sample.renderMs);
         wait.push_back(sample.waitMs);
     }
-    std::fprintf(stderr, "%-22s %3dx%-3d  libqrencode %.3f ms  render %.3f ms  destructor wait %.3f ms\n",
-                 name, width, height, median(encode), median(render), median(wait));
+    std::fprintf(stderr,
+        "%-22s %3dx%-3d  libqrencode %.3f ms  render %.3f ms  destructor wait %.3f ms\n", name,
+        width, height, median(encode), median(render), median(wait));
 }
 
 } // namespace

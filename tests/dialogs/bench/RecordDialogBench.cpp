@@ -38,12 +38,12 @@ QByteArray listReply(int rows)
         const QTime time = QTime(0, 0).addSecs(i * 86399 / std::max(rows, 1));
         records.append(QJsonObject { { "Id", i + 1 }, { "NetbarId", 1 },
             { "Create", "2026-12-21T" + time.toString("hh:mm:ss") + ".000" },
-            { "PersonId", QString("1101011990%1").arg(i, 8, 10, QChar('0')) },
-            { "ActualCost", 1 }, { "Balance", rows - i }, { "Remark", "认证扣点" } });
+            { "PersonId", QString("1101011990%1").arg(i, 8, 10, QChar('0')) }, { "ActualCost", 1 },
+            { "Balance", rows - i }, { "Remark", "认证扣点" } });
     }
     const QString data = QString::fromUtf8(QJsonDocument(records).toJson(QJsonDocument::Compact));
-    return QJsonDocument(QJsonObject { { "path", "/clientrecord" }, { "flag", 0 },
-                             { "errCode", 0 }, { "message", "成功" }, { "data", data } })
+    return QJsonDocument(QJsonObject { { "path", "/clientrecord" }, { "flag", 0 }, { "errCode", 0 },
+                             { "message", "成功" }, { "data", data } })
         .toJson(QJsonDocument::Compact);
 }
 
@@ -121,7 +121,8 @@ double median(std::vector<double> values)
 
 int main(int argc, char *argv[])
 {
-    const QCommandLineOption rowsOption("rows", "Records in the list (default 10000).", "N", "10000");
+    const QCommandLineOption rowsOption(
+        "rows", "Records in the list (default 10000).", "N", "10000");
     const QCommandLineOption runsOption("runs", "Searches (default 15).", "N", "15");
     const BenchMain<QApplication> bench(argc, argv,
         "The record dialog's search of a long record list, from the click to the painted list.",
@@ -183,7 +184,8 @@ int main(int argc, char *argv[])
         rows, int(reply.size() / 1024), runs, median(clickToPaint),
         *std::max_element(clickToPaint.begin(), clickToPaint.end()), median(stall),
         *std::max_element(stall.begin(), stall.end()));
-    QMetaObject::invokeMethod(&serverHome, [&] { delete server; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &serverHome, [&] { delete server; }, Qt::BlockingQueuedConnection);
     serverThread.quit();
     serverThread.wait();
     return 0;
