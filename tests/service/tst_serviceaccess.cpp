@@ -54,6 +54,8 @@ private:
     template <typename Handler> void onlyReply(QNetworkAccessManager &manager, Handler handle);
     // The same, taking the reply's envelope (flag required) and noting its network error.
     ReplyEnvelope takeOnlyReply(QNetworkAccessManager &manager, QNetworkReply::NetworkError *error);
+    // The one reply through `manager` was given up and reads as no reply at all.
+    void verifyGivenUp(QNetworkAccessManager &manager);
 };
 
 template <typename Handler>
@@ -76,6 +78,17 @@ ReplyEnvelope TestServiceAccess::takeOnlyReply(
         envelope = ReplyEnvelope::take(reply, nullptr, ReplyEnvelope::Flag::Required);
     });
     return envelope;
+}
+
+void TestServiceAccess::verifyGivenUp(QNetworkAccessManager &manager)
+{
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    StdoutCapture out;
+    const ReplyEnvelope envelope = takeOnlyReply(manager, &error);
+    QCOMPARE(error, QNetworkReply::OperationCanceledError);
+    QVERIFY(!envelope.ok);
+    // What had arrived, if anything, is not read: the text is empty, not an object.
+    QCOMPARE(out.lines().value(0), QByteArray("json parse error"));
 }
 
 void TestServiceAccess::getAddressIsSentAsAssembled_data()
@@ -312,13 +325,7 @@ void TestServiceAccess::endlessReplyIsAborted()
     serverBaseUrl = "http://127.0.0.1:" + QByteArray::number(endless.serverPort());
     QNetworkAccessManager manager;
     serviceRequest::get(manager, endpoint::checkClientQrCode, "?token=t");
-    QNetworkReply::NetworkError error = QNetworkReply::NoError;
-    StdoutCapture out;
-    const ReplyEnvelope envelope = takeOnlyReply(manager, &error);
-    QCOMPARE(error, QNetworkReply::OperationCanceledError);
-    QVERIFY(!envelope.ok);
-    // What had arrived, "{}" and spaces, is not read: the text is empty, not an object.
-    QCOMPARE(out.lines().value(0), QByteArray("json parse error"));
+    verifyGivenUp(manager); // "{}" and spaces had arrived
 }
 
 void TestServiceAccess::silentServiceEndsAsAFailedTransfer_data()
@@ -342,12 +349,7 @@ void TestServiceAccess::silentServiceEndsAsAFailedTransfer()
         serviceRequest::sendForm(manager, FormMethod::Put, endpoint::checkWithHandle, "&name=x");
     else
         serviceRequest::get(manager, endpoint::checkClientQrCode, "?token=t");
-    QNetworkReply::NetworkError error = QNetworkReply::NoError;
-    StdoutCapture out;
-    const ReplyEnvelope envelope = takeOnlyReply(manager, &error);
-    QCOMPARE(error, QNetworkReply::OperationCanceledError);
-    QVERIFY(!envelope.ok);
-    QCOMPARE(out.lines().value(0), QByteArray("json parse error"));
+    verifyGivenUp(manager);
 }
 
 void TestServiceAccess::drippingReplyEndsAtItsDeadline_data()
