@@ -431,9 +431,6 @@ void TestServiceAccess::headerFloodIsAborted()
 void TestServiceAccess::endOfAReplyIsTold_data()
 {
     // clang-format off
-#ifndef VESKAR_FAULTY_SERVER
-    QSKIP("the ends of a broken connection are checked on Linux only");
-#else
     QTest::addColumn<bool>("listening");
     QTest::addColumn<TestHttpServer::Fault>("fault");
     QTest::addColumn<bool>("holding");
@@ -446,7 +443,6 @@ void TestServiceAccess::endOfAReplyIsTold_data()
     // Told as a close or as a reset, depending on when the reset is seen.
     QTest::newRow("reset halfway") << true << Fault::ResetHalfway << false << End::Reset;
     QTest::newRow("never answered") << true << Fault::None << true << End::Silence;
-#endif
     // clang-format on
 }
 
@@ -454,7 +450,6 @@ void TestServiceAccess::endOfAReplyIsTold_data()
 // that never left.
 void TestServiceAccess::endOfAReplyIsTold()
 {
-#ifdef VESKAR_FAULTY_SERVER
     QFETCH(bool, listening);
     QFETCH(TestHttpServer::Fault, fault);
     QFETCH(bool, holding);
@@ -478,7 +473,6 @@ void TestServiceAccess::endOfAReplyIsTold()
     if (end == serviceRequest::ReplyEnd::Reset && told == serviceRequest::ReplyEnd::Closed)
         told = end;
     QCOMPARE(told, end);
-#endif
 }
 
 void TestServiceAccess::cleanup()
