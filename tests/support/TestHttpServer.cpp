@@ -4,6 +4,8 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <functional>
+
 #ifdef _WIN32
 #include <winsock2.h>
 using NativeSocket = SOCKET;
@@ -46,6 +48,16 @@ bool takeRequest(QByteArray &buffer, RecordedRequest &request)
     request.body = buffer.mid(bodyStart, length);
     buffer.remove(0, bodyStart + length);
     return true;
+}
+
+// Runs the event loop in steps of 10 ms until `done` holds; false on time-out. The rest of the
+// step after the request came lets the client go on with its answer, which the suites count on.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!done() && !deadline.hasExpired())
+        QTest::qWait(10);
+    return done();
 }
 
 } // namespace
@@ -95,12 +107,12 @@ QList<RecordedRequest> TestHttpServer::requestsTo(const QByteArray &path) const
 
 bool TestHttpServer::waitFor(const QByteArray &path, int n, int timeoutMs) const
 {
-    return QTest::qWaitFor([&] { return count(path) >= n; }, timeoutMs);
+    return waitUntil([&] { return count(path) >= n; }, timeoutMs);
 }
 
 bool TestHttpServer::waitForRequests(int n, int timeoutMs) const
 {
-    return QTest::qWaitFor([&] { return received.size() >= n; }, timeoutMs);
+    return waitUntil([&] { return received.size() >= n; }, timeoutMs);
 }
 
 quint16 TestHttpServer::closedPort()
