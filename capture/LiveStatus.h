@@ -8,7 +8,7 @@ namespace liveStatus {
 
 constexpr int qualifiedImage = 3; // a qualified face image was taken: fetch image 0
 constexpr int noQualifiedImage = 0; // the search ended without a qualified image
-// Detection failed (also the status a capture starts with, so that no event reads as failure).
+// Detection failed; also the status a capture starts with, so one ended before any event failed.
 constexpr int detectionFailed = -1;
 
 } // namespace liveStatus
