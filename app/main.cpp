@@ -14,6 +14,7 @@
 #include "platform/FontSubstitutions.h"
 #include "platform/RasterWindows.h"
 #include "platform/SingleInstanceGuard.h"
+#include "service/Endpoints.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -31,7 +32,7 @@ bool logIn(const char *machineCode)
 {
     QLoginDialog dialog(machineCode, nullptr);
     dialog.exec();
-    if (dialog.resultCode != 200)
+    if (dialog.resultCode != endpoint::loginSuccessCode)
         return false;
     loadSettings();
     return true;

@@ -6,6 +6,7 @@
 // clock, to the nanosecond. Prints each program's medians, the ratio of each window with its
 // quartiles, and which threads of the client woke how often.
 #include "bench/support/BenchDesk.h"
+#include "bench/support/BenchMain.h"
 #include "bench/support/Median.h"
 #include "bench/support/ProcessProbe.h"
 
@@ -116,15 +117,13 @@ void printRatio(const char *what, const QVector<double> &client, const QVector<d
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    QCommandLineParser parser;
-    parser.setApplicationDescription("Idle wakeups and processor time of the client's main window"
-                                     " beside a bare window with two polling threads.");
-    parser.addHelpOption();
     const QCommandLineOption seconds("seconds", "Measured time (default 60).", "s", "60");
     const QCommandLineOption window("window", "Seconds of one window (default 10).", "s", "10");
-    parser.addOptions({ seconds, window });
-    parser.process(app);
+    const BenchMain<QCoreApplication> bench(argc, argv,
+        "Idle wakeups and processor time of the client's main window beside a bare window with"
+        " two polling threads.",
+        { seconds, window });
+    const QCommandLineParser &parser = bench.parser;
     const int windowSeconds = qMax(1, parser.value(window).toInt());
     const int windows = qMax(1, parser.value(seconds).toInt() / windowSeconds);
 

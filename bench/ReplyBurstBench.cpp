@@ -2,6 +2,7 @@
 // development service: the time the GUI thread spends in the slot per reply and per burst, and
 // the burst's wall time. The client's own lines go to standard output, the report to standard
 // error.
+#include "bench/support/BenchMain.h"
 #include "bench/support/Median.h"
 #include "core/ProcessValues.h"
 #include "mainwindow/Veskar.h"
@@ -47,16 +48,11 @@ Burst runBurst(Veskar &window, QVector<double> &slotTimes)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QCommandLineParser parser;
-    parser.setApplicationDescription("The main window's reply slot under bursts of replies.");
-    parser.addHelpOption();
     const QCommandLineOption burstsOption(
         "bursts", "Bursts (default 7, the first warms up).", "n", "7");
-    parser.addOption(burstsOption);
-    parser.process(app);
+    const BenchMain<QApplication> bench(
+        argc, argv, "The main window's reply slot under bursts of replies.", { burstsOption });
+    const QCommandLineParser &parser = bench.parser;
 
     DevService service;
     if (!service.start()) {

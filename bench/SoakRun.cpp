@@ -4,6 +4,7 @@
 // minutes. The client's own lines go to standard output, the report to standard error.
 // Resident memory, open descriptors and threads are sampled as it goes; the run fails
 // when any of them grows from the sample after warm-up to the end.
+#include "bench/support/BenchMain.h"
 #include "bench/support/ClientRunFolder.h"
 #include "bench/support/ProcessProbe.h"
 #include "core/QCheckThread.h"
@@ -67,12 +68,6 @@ void queueQrCustomer(QNetworkAccessManager &manager, const QByteArray &baseUrl)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QCommandLineParser parser;
-    parser.setApplicationDescription("Compressed day of client checks with growth sampling.");
-    parser.addHelpOption();
     const QCommandLineOption cyclesOption("cycles", "Check cycles (default 43200).", "n", "43200");
     const QCommandLineOption intervalOption(
         "interval-ms", "Check interval (default 5).", "ms", "5");
@@ -80,8 +75,10 @@ int main(int argc, char *argv[])
         "qr-every", "Cycles between QR customers (default 90).", "n", "90");
     const QCommandLineOption samplesOption(
         "samples", "Samples over the run (default 24).", "n", "24");
-    parser.addOptions({ cyclesOption, intervalOption, qrOption, samplesOption });
-    parser.process(app);
+    const BenchMain<QApplication> bench(argc, argv,
+        "Compressed day of client checks with growth sampling.",
+        { cyclesOption, intervalOption, qrOption, samplesOption });
+    const QCommandLineParser &parser = bench.parser;
     const int cycles = parser.value(cyclesOption).toInt();
     const int qrEvery = qMax(1, parser.value(qrOption).toInt());
     const int sampleEvery = qMax(1, cycles / qMax(1, parser.value(samplesOption).toInt()));

@@ -5,6 +5,7 @@
 // The two programs start in turn, so both see the same machine load; each round gives one
 // ratio, and the ratios' quartiles tell how far to trust the median.
 #include "bench/support/BenchDesk.h"
+#include "bench/support/BenchMain.h"
 #include "bench/support/Median.h"
 
 #include <QCommandLineParser>
@@ -51,13 +52,10 @@ void print(const char *what, const QVector<double> &samples)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    QCommandLineParser parser;
-    parser.setApplicationDescription("Start-up of the client beside a bare Qt window.");
-    parser.addHelpOption();
     const QCommandLineOption runs("runs", "Starts of each program (default 15).", "n", "15");
-    parser.addOption(runs);
-    parser.process(app);
+    const BenchMain<QCoreApplication> bench(
+        argc, argv, "Start-up of the client beside a bare Qt window.", { runs });
+    const QCommandLineParser &parser = bench.parser;
 
     BenchDesk desk;
     if (!desk.start())

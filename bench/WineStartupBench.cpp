@@ -7,6 +7,7 @@
 // Veskar.exe of another build folder starts in the same rounds, for a change's own effect.
 //   WINEPREFIX=<prefix> wine-startup-bench <Windows bin folder> [--runs N] [--baseline <folder>]
 // The prefix is one scripts/test-windows made (build-win32/wine-prefix).
+#include "bench/support/BenchMain.h"
 #include "bench/support/Median.h"
 #include "bench/support/ScreenWatcher.h"
 #include "tests/support/DevService.h"
@@ -172,16 +173,14 @@ void printProgram(const char *name, const Samples &samples, bool ratios)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    QCommandLineParser parser;
-    parser.setApplicationDescription("Start-up of Veskar.exe under Wine beside a bare Qt window.");
-    parser.addHelpOption();
-    parser.addPositionalArgument("bin", "The Windows build's bin folder.");
     const QCommandLineOption runs("runs", "Starts of each program (default 10).", "n", "10");
     const QCommandLineOption baseline(
         "baseline", "Another build's bin folder whose Veskar.exe starts in turn.", "folder");
-    parser.addOptions({ runs, baseline });
-    parser.process(app);
+    BenchMain<QCoreApplication> bench(argc, argv,
+        "Start-up of Veskar.exe under Wine beside a bare Qt window. Argument: the Windows"
+        " build's bin folder.",
+        { runs, baseline });
+    QCommandLineParser &parser = bench.parser;
     if (parser.positionalArguments().size() != 1 || qEnvironmentVariableIsEmpty("WINEPREFIX"))
         parser.showHelp(2);
 

@@ -61,10 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         loop.exec();
     using End = serviceRequest::ReplyEnd;
     const End end = serviceRequest::replyEnd(*reply);
-    const ReplyEnvelope envelope
-        = ReplyEnvelope::take(reply, nullptr, ReplyEnvelope::Flag::Required);
+    const QString text = ReplyEnvelope::takeText(reply);
     const bool cut = end == End::HeaderTooLarge || end == End::TooLarge || end == End::Deadline;
-    if (cut && !envelope.text.isEmpty())
+    if (cut && !text.isEmpty())
         __builtin_trap();
+    ReplyEnvelope::parse(text, ReplyEnvelope::Flag::Required);
     return 0;
 }

@@ -15,8 +15,9 @@ class QLoginDialog;
 }
 
 // Logs the operator in: picture captcha, SMS code, then the login itself. On success user.ini
-// holds the protected token, the title and the app link, `resultCode` is 200 and the dialog has
-// closed itself. The caller reads `resultCode` after exec(), not exec()'s value.
+// holds the protected token, the title and the app link, `resultCode` is endpoint::loginSuccessCode
+// (200) and the dialog has closed itself. The caller reads `resultCode` after exec(), not exec()'s
+// value.
 class QLoginDialog : public QDialog
 {
     Q_OBJECT

@@ -4,6 +4,7 @@
 
 #include "capture/card/CardReaderLibrary.h"
 #include "capture/card/OnDemandReader.h"
+#include "capture/live/LiveStatus.h"
 #include "capture/live/QGaLiveDialog.h"
 #include "capture/live/QLiveDialog.h"
 #include "core/ConsoleLine.h"
@@ -70,12 +71,12 @@ bool captureLive(
 
 bool liveDialogSucceeded(int status)
 {
-    return status == 3;
+    return status == liveStatus::qualifiedImage;
 }
 
 bool gaLiveDialogSucceeded(int status)
 {
-    return status > 0;
+    return status > liveStatus::noQualifiedImage;
 }
 
 } // namespace
@@ -157,7 +158,7 @@ void Veskar::update_info(QString s1, QString s2, QString s3, QString s4, QString
     Q_UNUSED(s7)
     Q_UNUSED(s8)
     Q_UNUSED(s9)
-    runVerification(1, [&] {
+    runVerification(CardVerification, [&] {
         consoleLine("update_info:", QStringLiteral(" name=%1 id=%2").arg(s1, s5));
         currentName = s1;
         currentIdNumber = s5;
@@ -175,7 +176,7 @@ void Veskar::check_client()
 
 void Veskar::handle_check()
 {
-    runVerification(2, [this] {
+    runVerification(ManualEntryVerification, [this] {
         QHandleDialog dialog(nullptr);
         if (dialog.exec() != QDialog::Accepted)
             return false;
@@ -262,7 +263,7 @@ void Veskar::handleCheckReply(const ReplyEnvelope &reply)
         consoleLine("money=", qint64(money));
         ui->label_money->setText(QString::number(money));
     } else if (reply.flag == 2) {
-        runVerification(3, [&] {
+        runVerification(QrCodeVerification, [&] {
             const QString idNumber = reply.string("idcard");
             const QString name = reply.string("name");
             consoleLine("idcard=", idNumber);
@@ -357,7 +358,7 @@ void Veskar::clearIdentityPanel()
     ui->label_result->clear();
 }
 
-void Veskar::runVerification(int type, const std::function<bool()> &fill)
+void Veskar::runVerification(VerificationType type, const std::function<bool()> &fill)
 {
     if (verificationBusy)
         return;
@@ -378,7 +379,7 @@ int Veskar::verifyIdentity(int type, QString *fields)
     if (!obtainPhotos(type, fields))
         return -1;
     // A type of none of the three sends nothing; its empty reply is a parse error.
-    if (type < 1 || type > 3)
+    if (type < CardVerification || type > QrCodeVerification)
         return conclude(fields, VerificationVerdict::read(QString()));
     const std::optional<QString> reply = upload(type, fields);
     if (!reply)
@@ -391,17 +392,18 @@ bool Veskar::obtainPhotos(int type, QString *fields)
     QString &photo = fields[uploadField::Photo];
     QString &livePhoto = fields[uploadField::LivePhoto];
     // A QR-code customer has no card at the desk: the capture shows whose face it wants.
-    liveDialog->setCustomerName(type == 3 ? fields[uploadField::Name] : QString());
+    liveDialog->setCustomerName(type == QrCodeVerification ? fields[uploadField::Name] : QString());
     const auto captureWithLiveDialog = [&] {
         return captureLive(*liveDialog, "StartLive Fail", liveDialogSucceeded, livePhoto);
     };
-    if (type == 1 && modelWzytj == 1) {
+    if (type == CardVerification && modelWzytj == 1) {
         showNames(fields);
+        // The card record's photo, which no reader fills (see CardRecord::photo): nothing shows.
         showCardPhoto(photoSteps::fromBase64(photo));
         if (!captureLive(*gaLiveDialog, "StartLive fail", gaLiveDialogSucceeded, livePhoto))
             return false;
         showLivePhoto(livePhoto);
-    } else if (type == 1) {
+    } else if (type == CardVerification) {
         showNames(fields);
         // Left by the reader library: a file from outside like the service's pictures.
         const QImage cardPhoto = PictureLoader::loadFile(QStringLiteral("photo.bmp"));
@@ -410,12 +412,12 @@ bool Veskar::obtainPhotos(int type, QString *fields)
         if (!captureWithLiveDialog())
             return false;
         showLivePhoto(livePhoto);
-    } else if (type == 2) {
+    } else if (type == ManualEntryVerification) {
         if (!captureWithLiveDialog())
             return false;
         showNames(fields);
         showLivePhoto(livePhoto);
-    } else if (type == 3) {
+    } else if (type == QrCodeVerification) {
         if (!captureWithLiveDialog())
             return false;
         photo = photoSteps::withoutLineBreaks(photo);

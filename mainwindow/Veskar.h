@@ -2,6 +2,7 @@
 #define VESKAR_VESKAR_H
 
 #include "verify/UploadFields.h"
+#include "verify/VerificationType.h"
 
 #include <QImage>
 #include <QPoint>
@@ -84,7 +85,7 @@ private:
     // The bracket every entry point runs a verification in: dropped while one runs, panel cleared
     // before and after an aborted flow. `fill` sets the record members the entry point owns and
     // returns false to give up before the flow starts.
-    void runVerification(int type, const std::function<bool()> &fill);
+    void runVerification(VerificationType type, const std::function<bool()> &fill);
     int verifyIdentity(int type, QString *fields);
     // The steps of verifyIdentity: the photos of each type up to the upload (false when the
     // live capture failed), the upload, and what the verdict leads to.

@@ -48,7 +48,6 @@ QString ReplyEnvelope::takeText(QNetworkReply *reply, const char *label)
 ReplyEnvelope ReplyEnvelope::parse(const QString &text, Flag flagRule)
 {
     ReplyEnvelope envelope;
-    envelope.text = text;
     const std::optional<QJsonDocument> document = parseDocument(text);
     if (!document)
         return envelope;

@@ -17,7 +17,6 @@ class ReplyEnvelope
 public:
     enum class Flag { NotRequired, Required };
 
-    QString text; // the body, decoded as UTF-8
     QJsonObject object; // the top-level object; empty unless the JSON parsed
     QString path; // "path" as text
     int flag = 0; // "flag" as int; 0 when not required, missing or not a number

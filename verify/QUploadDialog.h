@@ -37,8 +37,8 @@ public:
     QUploadDialog(const char *machineCode, QWidget *parent);
     ~QUploadDialog() override;
 
-    // Sends the request of `type` (1, 2 or 3) for the five identity strings from `fields` and
-    // returns at once; another type sends nothing and the dialog waits for the cancel.
+    // Sends the request of `type` (a VerificationType) for the five identity strings from `fields`
+    // and returns at once; another type sends nothing and the dialog waits for the cancel.
     void upload(int type, const QString *fields);
     // 取消, Escape and a close: before the request is out it is dropped; after, the service may
     // have it, so its records are asked; while they are asked, the asking is given up and the

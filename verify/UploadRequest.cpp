@@ -3,6 +3,7 @@
 #include "service/Endpoints.h"
 #include "service/ServiceRequest.h"
 #include "verify/UploadFields.h"
+#include "verify/VerificationType.h"
 
 using serviceRequest::formValue;
 
@@ -12,19 +13,19 @@ UploadRequest UploadRequest::build(
     const QByteArray live = "zp2=" + formValue(fields[uploadField::LivePhoto]);
     const QByteArray tokenPair = "&token=" + formValue(QString::fromUtf8(token));
     const QByteArray machinePair = "&machine=" + QByteArray(machineCode);
-    // Types 1 and 2 begin with an empty pair, as the service has always received them.
+    // A card and a manual entry begin with an empty pair, as the service has always received them.
     const auto person = [&] {
         return "&name=" + formValue(fields[uploadField::Name])
             + "&id=" + formValue(fields[uploadField::IdNumber]);
     };
     switch (type) {
-    case 1:
+    case CardVerification:
         return { endpoint::checkWithIdCard,
             person() + "&zp1=" + formValue(fields[uploadField::Photo]) + '&' + live + tokenPair
                 + machinePair };
-    case 2:
+    case ManualEntryVerification:
         return { endpoint::checkWithHandle, person() + '&' + live + tokenPair + machinePair };
-    case 3:
+    case QrCodeVerification:
         return { endpoint::updateCurrentPhoto,
             live + tokenPair + "&checkSum=" + formValue(fields[uploadField::Checksum])
                 + machinePair };

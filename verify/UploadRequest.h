@@ -11,8 +11,8 @@ struct UploadRequest
     QByteArray path; // empty: the type is none of the three, nothing is to be sent
     QByteArray body;
 
-    // Type 1 card verification, 2 manual entry, 3 photo update of a QR-code customer, for the
-    // five strings of the identity record starting at `fields` (see UploadFields.h).
+    // A VerificationType (the QR-code customer's is a photo update), for the five strings of
+    // the identity record starting at `fields` (see UploadFields.h).
     static UploadRequest build(
         int type, const QString *fields, const QByteArray &token, const char *machineCode);
 };

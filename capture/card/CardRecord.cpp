@@ -28,7 +28,6 @@ CardRecord cardRecordFrom(const CardTextBuffers &texts)
         textOf(texts.expireStart), textOf(texts.expireEnd), QString() };
 }
 
-// The buffers hold GBK; the lines go out as text in the locale's encoding, so a console reads them.
 void writeCardTextLines(const CardTextBuffers &texts)
 {
     consoleLine("Name=", textOf(texts.name));

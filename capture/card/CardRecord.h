@@ -31,7 +31,11 @@ struct CardRecord
     QString agency;
     QString expireStart;
     QString expireEnd;
-    QString photo; // base64 of the holder's photo; no reader fills it
+    // The holder's photo as base64 text, always empty: the reader library hands the photo over
+    // only as photo.bmp, which the flow loads itself for a card verification. The alternative
+    // capture (model/wzytj=1) takes its card photo from here alone, so in that mode the card
+    // photo label stays empty and the request carries an empty zp1.
+    QString photo;
 
     // Calls `f` with the ten strings in record order, as UpdateUserInfo and update_info take them.
     template <typename F> void passTo(F &&f) const
@@ -40,10 +44,11 @@ struct CardRecord
     }
 };
 
-// The record of the card texts, decoded from GBK; the photo field stays empty.
+// The record of the card texts, decoded from the ANSI code page; the photo field stays empty.
 CardRecord cardRecordFrom(const CardTextBuffers &texts);
 
-// The nine labelled lines "Name=" ... "ExpireEnd=" with each buffer's raw bytes.
+// The nine labelled lines "Name=" ... "ExpireEnd=", each with its buffer's text decoded as in
+// the record (consoleLine writes it in the locale's encoding, on Windows the buffer's bytes).
 void writeCardTextLines(const CardTextBuffers &texts);
 
 #endif // VESKAR_CARDRECORD_H

@@ -1,5 +1,6 @@
 #include "capture/live/LiveSimBackend.h"
 
+#include "capture/live/LiveStatus.h"
 #include "core/ConsoleLine.h"
 
 #include <QFile>
@@ -130,10 +131,10 @@ void LiveSimBackend::raiseNextEvent()
 // often a customer standing back), below 0 a failed detection.
 QString LiveSimBackend::guidanceFor(int value)
 {
-    if (value < 0)
+    if (value < liveStatus::noQualifiedImage)
         return QStringLiteral("检测未通过，正在重试");
     switch (value) {
-    case 0:
+    case liveStatus::noQualifiedImage:
         return QStringLiteral("请靠近一些");
     case 1:
         return QStringLiteral("请正对摄像头");

@@ -3,7 +3,7 @@
 #include "ui_QGaLiveDialog.h"
 
 #include "app/OperatorMessage.h"
-#include "core/ConsoleLine.h"
+#include "capture/live/LiveStatus.h"
 
 QGaLiveDialog::QGaLiveDialog(QWidget *parent)
     : QDialog(parent)
@@ -22,7 +22,7 @@ QGaLiveDialog::~QGaLiveDialog() = default;
 
 bool QGaLiveDialog::startLive()
 {
-    status = -1;
+    status = liveStatus::detectionFailed;
     ui->axWidget->setGuidance(QString());
     if (!ui->axWidget->dynamicCall("StartVedio").toBool()) {
         showOperatorMessage(LiveDetectWidget::cameraFailureText());
@@ -41,10 +41,10 @@ void QGaLiveDialog::GaLiveEvent(int a)
     consoleLine("GaLiveEvent=", qint64(a));
     status = a;
     // The operator and the customer see why it starts over, not only standard output.
-    if (a < 0) {
+    if (a < liveStatus::noQualifiedImage) {
         consoleLine("检测未通过,请重试");
         restart(QStringLiteral("检测未通过，正在重试"));
-    } else if (a == 0) {
+    } else if (a == liveStatus::noQualifiedImage) {
         consoleLine("未获得质量合格的图片");
         // The backend's own reason, when it gave one, says more.
         const QString said = ui->axWidget->guidance();

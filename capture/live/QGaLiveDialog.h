@@ -1,6 +1,8 @@
 #ifndef VESKAR_QGALIVEDIALOG_H
 #define VESKAR_QGALIVEDIALOG_H
 
+#include "capture/live/LiveStatus.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -27,7 +29,7 @@ public:
     // Escape and a close request end a capture as the cancel button does, camera included.
     void reject() override;
 
-    int status = -1;
+    int status = liveStatus::detectionFailed;
     QString image;
 
 public slots:

@@ -4,6 +4,7 @@
 
 #include "app/OperatorMessage.h"
 #include "capture/PhotoSteps.h"
+#include "capture/live/LiveStatus.h"
 #include "core/ConsoleLine.h"
 
 QLiveDialog::QLiveDialog(QWidget *parent)
@@ -31,7 +32,7 @@ void QLiveDialog::setCustomerName(const QString &name)
 
 bool QLiveDialog::startLive()
 {
-    status = -1;
+    status = liveStatus::detectionFailed;
     ui->axWidget->setGuidance(QString());
     if (!ui->axWidget->dynamicCall("StartVedio").toBool()) {
         showOperatorMessage(LiveDetectWidget::cameraFailureText());
@@ -48,11 +49,11 @@ void QLiveDialog::LiveEvent(int i)
 {
     status = i;
     consoleLine("i=", qint64(i));
-    if (i == 3) {
+    if (i == liveStatus::qualifiedImage) {
         image = photoSteps::withoutLineBreaks(
             ui->axWidget->dynamicCall("GetQualifiedImageByIndex(int)", 0).toString());
         StopVideo();
-    } else if (i == -1) {
+    } else if (i == liveStatus::detectionFailed) {
         ui->axWidget->setGuidance(QStringLiteral("检测未通过，正在重试"));
         if (!ui->axWidget->dynamicCall("StartFaceDetection").toBool())
             showOperatorMessage(QStringLiteral("开始活体检测失败！"));

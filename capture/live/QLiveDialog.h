@@ -1,6 +1,8 @@
 #ifndef VESKAR_QLIVEDIALOG_H
 #define VESKAR_QLIVEDIALOG_H
 
+#include "capture/live/LiveStatus.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -11,9 +13,10 @@ class QLiveDialog;
 }
 
 // Captures one live face with the control's face detection. The caller runs startLive(), then
-// exec() when it returned true; the capture succeeded exactly when `status` is 3 afterwards, and
-// `image` then holds the face as base64 text without line breaks. Stays on top of the desk's
-// other windows; created once and reused for every capture.
+// exec() when it returned true; the capture succeeded exactly when `status` is
+// liveStatus::qualifiedImage afterwards, and `image` then holds the face as base64 text without
+// line breaks. Stays on top of the desk's other windows; created once and reused for every
+// capture.
 class QLiveDialog : public QDialog
 {
     Q_OBJECT
@@ -29,7 +32,7 @@ public:
     // Escape and a close request end a capture as the cancel button does, camera included.
     void reject() override;
 
-    int status = -1;
+    int status = liveStatus::detectionFailed;
     QString image;
 
 public slots:

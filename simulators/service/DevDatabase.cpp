@@ -235,6 +235,27 @@ DevDatabase::Statement DevDatabase::run(const QString &sql, const QVariantList &
     return Statement(query);
 }
 
+template <typename Read>
+auto DevDatabase::firstRow(const QString &sql, const QVariantList &values, Read read)
+    -> std::optional<std::invoke_result_t<Read, const QSqlQuery &>>
+{
+    auto query = run(sql, values);
+    if (!query->next())
+        return std::nullopt;
+    return read(query.query());
+}
+
+template <typename Read>
+auto DevDatabase::rows(const QString &sql, const QVariantList &values, Read read)
+    -> QList<std::invoke_result_t<Read, const QSqlQuery &>>
+{
+    auto query = run(sql, values);
+    QList<std::invoke_result_t<Read, const QSqlQuery &>> list;
+    while (query->next())
+        list.append(read(query.query()));
+    return list;
+}
+
 bool DevDatabase::open(const QString &path, const NewAccount &seed, QString *error)
 {
     // SQLite counts every allocation under one lock of the whole process unless told not to:
@@ -295,48 +316,39 @@ void DevDatabase::insertAccount(const NewAccount &account)
 
 std::optional<DevDatabase::Account> DevDatabase::account(const QString &name)
 {
-    auto query = run("SELECT " + accountColumns + " FROM accounts WHERE name = ?", { name });
-    if (!query->next())
-        return std::nullopt;
-    return accountFrom(query.query());
+    return firstRow(
+        "SELECT " + accountColumns + " FROM accounts WHERE name = ?", { name }, accountFrom);
 }
 
 std::optional<DevDatabase::Account> DevDatabase::account(int id)
 {
-    auto query = run("SELECT " + accountColumns + " FROM accounts WHERE id = ?", { id });
-    if (!query->next())
-        return std::nullopt;
-    return accountFrom(query.query());
+    return firstRow(
+        "SELECT " + accountColumns + " FROM accounts WHERE id = ?", { id }, accountFrom);
 }
 
 QList<DevDatabase::Account> DevDatabase::accounts()
 {
-    auto query = run("SELECT " + accountColumns + " FROM accounts ORDER BY id");
-    QList<Account> list;
-    while (query->next())
-        list.append(accountFrom(query.query()));
-    return list;
+    return rows("SELECT " + accountColumns + " FROM accounts ORDER BY id", {}, accountFrom);
 }
 
 std::optional<DevDatabase::Account> DevDatabase::checkPassword(
     const QString &name, const QByteArray &passwordDigest)
 {
-    Account account;
-    QByteArray salt;
-    QByteArray key;
+    struct Stored
     {
-        auto query = run("SELECT " + accountColumns
-                + ", password_salt, password_key FROM accounts WHERE name = ?",
-            { name });
-        if (!query->next())
-            return std::nullopt;
-        account = accountFrom(query.query());
-        salt = query->value(5).toByteArray();
-        key = query->value(6).toByteArray();
-    }
-    if (passwordKey(passwordDigest, salt) != key)
+        Account account;
+        QByteArray salt;
+        QByteArray key;
+    };
+    const auto stored = firstRow(
+        "SELECT " + accountColumns + ", password_salt, password_key FROM accounts WHERE name = ?",
+        { name }, [](const QSqlQuery &query) {
+            return Stored { accountFrom(query), query.value(5).toByteArray(),
+                query.value(6).toByteArray() };
+        });
+    if (!stored || passwordKey(passwordDigest, stored->salt) != stored->key)
         return std::nullopt;
-    return account;
+    return stored->account;
 }
 
 bool DevDatabase::setPoints(const QString &name, int points)
@@ -374,19 +386,17 @@ std::optional<QString> DevDatabase::takeCaptchaAnswer(const QString &id)
 
 std::optional<QString> DevDatabase::captchaAnswer(const QString &id)
 {
-    auto query = run(QStringLiteral("SELECT answer FROM captchas WHERE id = ?"), { id });
-    if (!query->next())
-        return std::nullopt;
-    return query->value(0).toString();
+    return firstRow(QStringLiteral("SELECT answer FROM captchas WHERE id = ?"), { id },
+        [](const QSqlQuery &query) { return query.value(0).toString(); });
 }
 
 std::optional<DevDatabase::Captcha> DevDatabase::latestCaptcha()
 {
-    auto query = run(QStringLiteral("SELECT id, answer FROM captchas ORDER BY created DESC, "
-                                    "rowid DESC LIMIT 1"));
-    if (!query->next())
-        return std::nullopt;
-    return Captcha { query->value(0).toString(), query->value(1).toString() };
+    return firstRow(QStringLiteral("SELECT id, answer FROM captchas ORDER BY created DESC, "
+                                   "rowid DESC LIMIT 1"),
+        {}, [](const QSqlQuery &query) {
+            return Captcha { query.value(0).toString(), query.value(1).toString() };
+        });
 }
 
 void DevDatabase::addPendingSession(const QByteArray &tokenDigest, int accountId,
@@ -403,24 +413,26 @@ DevDatabase::Activation DevDatabase::activateSession(
     const QByteArray &tokenDigest, const QByteArray &codeDigest, const QString &machine)
 {
     WriteTransaction write(*this);
-    QByteArray expected;
-    qint64 expires = 0;
-    int wrongCodes = 0;
+    struct Pending
     {
-        auto query = run(QStringLiteral("SELECT code_digest, code_expires, wrong_codes"
-                                        " FROM sessions WHERE token_digest = ? AND active = 0"),
-            { tokenDigest });
-        if (!query->next())
-            return Activation::UnknownToken;
-        expected = query->value(0).toByteArray();
-        expires = query->value(1).toLongLong();
-        wrongCodes = query->value(2).toInt();
-    }
-    if (expires < QDateTime::currentMSecsSinceEpoch())
+        QByteArray codeDigest;
+        qint64 expires;
+        int wrongCodes;
+    };
+    const auto pending
+        = firstRow(QStringLiteral("SELECT code_digest, code_expires, wrong_codes"
+                                  " FROM sessions WHERE token_digest = ? AND active = 0"),
+            { tokenDigest }, [](const QSqlQuery &query) {
+                return Pending { query.value(0).toByteArray(), query.value(1).toLongLong(),
+                    query.value(2).toInt() };
+            });
+    if (!pending)
+        return Activation::UnknownToken;
+    if (pending->expires < QDateTime::currentMSecsSinceEpoch())
         return Activation::Expired;
     Activation outcome = Activation::Activated;
-    if (expected != codeDigest) {
-        outcome = countWrongCode(tokenDigest, wrongCodes + 1);
+    if (pending->codeDigest != codeDigest) {
+        outcome = countWrongCode(tokenDigest, pending->wrongCodes + 1);
     } else {
         run(QStringLiteral("UPDATE sessions SET active = 1, machine = ?, code_digest = NULL,"
                            " code_expires = NULL WHERE token_digest = ?"),
@@ -457,14 +469,13 @@ std::optional<DevDatabase::Session> DevDatabase::session(const QByteArray &token
     static const QString select = "SELECT a." + accountColumns.split(", ").join(", a.")
         + ", s.account_id, s.machine, s.active FROM sessions s"
           " LEFT JOIN accounts a ON a.id = s.account_id WHERE s.token_digest = ?";
-    auto query = run(select, { tokenDigest });
-    if (!query->next())
-        return std::nullopt;
-    Session session { query->value(5).toInt(), query->value(6).toString(), query->value(7).toBool(),
-        std::nullopt };
-    if (!query->isNull(0))
-        session.account = accountFrom(query.query());
-    return session;
+    return firstRow(select, { tokenDigest }, [](const QSqlQuery &query) {
+        Session session { query.value(5).toInt(), query.value(6).toString(),
+            query.value(7).toBool(), std::nullopt };
+        if (!query.isNull(0))
+            session.account = accountFrom(query);
+        return session;
+    });
 }
 
 QString DevDatabase::qrText(int accountId)
@@ -506,17 +517,13 @@ std::optional<DevDatabase::Customer> DevDatabase::takeCustomer(int accountId)
     if (!hasWaitingCustomer(accountId))
         return std::nullopt;
     WriteTransaction write(*this);
-    Customer customer;
-    QVariant id;
-    {
-        auto query = run(
-            customerSelect + "WHERE c.account_id = ? AND c.delivered = 0 ORDER BY c.id LIMIT 1",
-            { accountId });
-        if (!query->next())
-            return std::nullopt;
-        customer = customerFrom(query.query());
-        id = query->value(8);
-    }
+    auto taken = firstRow(
+        customerSelect + "WHERE c.account_id = ? AND c.delivered = 0 ORDER BY c.id LIMIT 1",
+        { accountId },
+        [](const QSqlQuery &query) { return std::make_pair(customerFrom(query), query.value(8)); });
+    if (!taken)
+        return std::nullopt;
+    auto &[customer, id] = *taken;
     run(QStringLiteral("UPDATE customers SET delivered = 1 WHERE id = ?"), { id });
     write.commit();
     customer.delivered = true;
@@ -525,23 +532,15 @@ std::optional<DevDatabase::Customer> DevDatabase::takeCustomer(int accountId)
 
 QList<DevDatabase::Customer> DevDatabase::latestCustomers(int limit)
 {
-    auto query = run(customerSelect + "ORDER BY c.id DESC LIMIT ?", { limit });
-    QList<Customer> list;
-    while (query->next())
-        list.append(customerFrom(query.query()));
-    return list;
+    return rows(customerSelect + "ORDER BY c.id DESC LIMIT ?", { limit }, customerFrom);
 }
 
 std::optional<DevDatabase::Customer> DevDatabase::deliveredCustomer(
     int accountId, const QString &checksum)
 {
-    auto query = run(customerSelect
-            + "WHERE c.account_id = ? AND c.checksum = ? AND c.delivered = 1"
-              " AND c.used = 0",
-        { accountId, checksum });
-    if (!query->next())
-        return std::nullopt;
-    return customerFrom(query.query());
+    return firstRow(customerSelect
+            + "WHERE c.account_id = ? AND c.checksum = ? AND c.delivered = 1 AND c.used = 0",
+        { accountId, checksum }, customerFrom);
 }
 
 DevDatabase::Charge DevDatabase::charge(int accountId, const QString &personId,
@@ -599,9 +598,5 @@ QString DevDatabase::recordList(int accountId, const QString &from, const QStrin
 
 QList<DevDatabase::Record> DevDatabase::latestRecords(int limit)
 {
-    auto query = run(recordSelect + "ORDER BY r.id DESC LIMIT ?", { limit });
-    QList<Record> list;
-    while (query->next())
-        list.append(recordFrom(query.query()));
-    return list;
+    return rows(recordSelect + "ORDER BY r.id DESC LIMIT ?", { limit }, recordFrom);
 }

@@ -8,10 +8,13 @@
 #include <QString>
 #include <QVariantList>
 
+class QSqlQuery;
+
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 // The service's state in one SQLite file. Requests arrive on a pool of threads and a QtSql
@@ -156,6 +159,14 @@ private:
     Connection &connection();
     // Runs `sql` (prepared on this thread's first use of it) with `values` bound in order.
     Statement run(const QString &sql, const QVariantList &values = {});
+    // The first row of `sql` as `read` takes it from the query, or none when there is no row.
+    template <typename Read>
+    auto firstRow(const QString &sql, const QVariantList &values, Read read)
+        -> std::optional<std::invoke_result_t<Read, const QSqlQuery &>>;
+    // Every row of `sql`, in order, as `read` takes each from the query.
+    template <typename Read>
+    auto rows(const QString &sql, const QVariantList &values, Read read)
+        -> QList<std::invoke_result_t<Read, const QSqlQuery &>>;
     void createSchema();
     void addColumnIfMissing(const QString &table, const QString &definition);
     void insertAccount(const NewAccount &account);

@@ -35,7 +35,7 @@ QString controlDll(const char *name)
 // regsvr32 as an integrator runs it; true when it reported success.
 bool regsvr32(const char *dll, bool unregister = false)
 {
-    QStringList arguments{"/s"};
+    QStringList arguments { "/s" };
     if (unregister)
         arguments << "/u";
     return QProcess::execute("regsvr32", arguments << controlDll(dll)) == 0;
@@ -180,20 +180,22 @@ void TestActiveXBackend::callsReachTheControlByName()
     QCOMPARE(widget->dynamicCall("StartVedio"), QVariant(true));
     QCOMPARE(widget->dynamicCall("StartFaceDetection"), QVariant(true));
     QCOMPARE(widget->dynamicCall("StartLiveDetection"), QVariant(true));
-    QCOMPARE(widget->dynamicCall("GetQualifiedImageByIndex(int)", 0), QVariant(sampleFaceWrapped()));
+    QCOMPARE(
+        widget->dynamicCall("GetQualifiedImageByIndex(int)", 0), QVariant(sampleFaceWrapped()));
     QCOMPARE(widget->dynamicCall("GetQualifiedImageByIndex(0)").toByteArray(),
         sampleFaceWrapped().toLatin1());
     QCOMPARE(widget->dynamicCall("GetQualifiedImageByIndex(int)", 1), QVariant(QString()));
     QCOMPARE(widget->dynamicCall("StopVedio()"), QVariant(true));
     widget.reset();
     QCOMPARE(takeCalls(),
-        (QStringList{"Advise", "StartVedio", "StartFaceDetection", "StartLiveDetection",
+        (QStringList { "Advise", "StartVedio", "StartFaceDetection", "StartLiveDetection",
             "GetQualifiedImageByIndex", "GetQualifiedImageByIndex", "GetQualifiedImageByIndex",
-            "StopVedio", "Unadvise", "Released"}));
+            "StopVedio", "Unadvise", "Released" }));
 }
 
 void TestActiveXBackend::failedCalls_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QByteArray>("call");
@@ -204,6 +206,7 @@ void TestActiveXBackend::failedCalls_data()
     QTest::newRow("live detection raises")
         << "startdetection" << "exception" << QByteArray("StartLiveDetection");
     QTest::newRow("stop raises") << "stopvideo" << "exception" << QByteArray("StopVedio()");
+    // clang-format on
 }
 
 // A false answer and an Invoke error both come back as false.
@@ -223,6 +226,7 @@ void TestActiveXBackend::failedCalls()
 
 void TestActiveXBackend::liveDialogOutcomes_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("events");
     QTest::addColumn<QString>("thenEvents");
     QTest::addColumn<QList<int>>("received");
@@ -235,6 +239,7 @@ void TestActiveXBackend::liveDialogOutcomes_data()
         << "-1" << "0,3" << QList<int>{-1, 0, 3}
         << QStringList(
                QStringList{"StartVedio", "StartFaceDetection", "StartFaceDetection"} + success);
+    // clang-format on
 }
 
 void TestActiveXBackend::liveDialogOutcomes()
@@ -252,6 +257,7 @@ void TestActiveXBackend::liveDialogOutcomes()
 
 void TestActiveXBackend::gaLiveDialogOutcomes_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("events");
     QTest::addColumn<QString>("thenEvents");
     QTest::addColumn<QList<int>>("received");
@@ -264,6 +270,7 @@ void TestActiveXBackend::gaLiveDialogOutcomes_data()
         << "0" << "3" << QList<int>{0, 3} << QStringList(start + restart + success);
     QTest::newRow("-1: failed, restart")
         << "-1" << "1" << QList<int>{-1, 1} << QStringList(start + restart + success);
+    // clang-format on
 }
 
 void TestActiveXBackend::gaLiveDialogOutcomes()
@@ -289,8 +296,8 @@ void TestActiveXBackend::destroyedDialogStopsTheCameraAndDisconnects()
     QVERIFY(dialog->startLive());
     dialog.reset();
     QCOMPARE(takeCalls(),
-        (QStringList{"Advise", "StartVedio", "StartFaceDetection", "StopVedio", "Unadvise",
-            "Released"}));
+        (QStringList {
+            "Advise", "StartVedio", "StartFaceDetection", "StopVedio", "Unadvise", "Released" }));
 }
 
 void TestActiveXBackend::unregisteredControlIsACameraThatDoesNotStart()
@@ -302,7 +309,7 @@ void TestActiveXBackend::unregisteredControlIsACameraThatDoesNotStart()
         QLiveDialog dialog(nullptr);
         QVERIFY(!dialog.startLive());
         QCOMPARE(dialog.status, -1);
-        QCOMPARE(operatorAtDesk.take(), QStringList{ LiveDetectWidget::cameraFailureText() });
+        QCOMPARE(operatorAtDesk.take(), QStringList { LiveDetectWidget::cameraFailureText() });
     }
     registerAgain.dismiss();
     QVERIFY(regsvr32("veskar-livecontrol"));
@@ -327,14 +334,14 @@ void TestActiveXBackend::controlUnregisteredWhileADialogIsOpen()
     QVERIFY(unregistered);
     QCOMPARE(open.status, 3);
     setConf("livesim/events", "3");
-    QCOMPARE(capture(open, "3"), QList<int>{3});
+    QCOMPARE(capture(open, "3"), QList<int> { 3 });
 
     ModalAnswerer operatorAtDesk;
     {
         QGaLiveDialog another(nullptr);
         QVERIFY(!another.startLive());
     }
-    QCOMPARE(operatorAtDesk.take(), QStringList{ LiveDetectWidget::cameraFailureText() });
+    QCOMPARE(operatorAtDesk.take(), QStringList { LiveDetectWidget::cameraFailureText() });
 }
 
 // The older control has face detection but no live detection: only the alternative dialog's
@@ -349,11 +356,11 @@ void TestActiveXBackend::methodMissingFromTheTypeLibrary()
     {
         QGaLiveDialog alternative(nullptr);
         QVERIFY(!alternative.startLive());
-        QCOMPARE(operatorAtDesk.take(), QStringList{"开始活体检测失败！"});
-        QCOMPARE(takeCalls(), (QStringList{"Advise", "StartVedio"}));
+        QCOMPARE(operatorAtDesk.take(), QStringList { "开始活体检测失败！" });
+        QCOMPARE(takeCalls(), (QStringList { "Advise", "StartVedio" }));
     }
     QLiveDialog live(nullptr);
-    QCOMPARE(capture(live, "3"), QList<int>{3});
+    QCOMPARE(capture(live, "3"), QList<int> { 3 });
     QCOMPARE(live.status, 3);
 }
 
@@ -375,9 +382,11 @@ void TestActiveXBackend::imageThatIsNotAPicture()
 
 void TestActiveXBackend::controlThatNeverRaisesAnEvent_data()
 {
+    // clang-format off
     QTest::addColumn<bool>("alternative");
     QTest::newRow("capture dialog") << false;
     QTest::newRow("alternative dialog") << true;
+    // clang-format on
 }
 
 void TestActiveXBackend::controlThatNeverRaisesAnEvent()

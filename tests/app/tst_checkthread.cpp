@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -26,14 +28,21 @@ void TestCheckThread::signalsFollowEachOtherByOneInterval()
     QMutex stampsMutex;
     QElapsedTimer clock;
     // Direct connection: the time of the emission itself, not of its delivery.
-    connect(&thread, &QCheckThread::CheckClient, this, [&] {
-        QMutexLocker lock(&stampsMutex);
-        stamps.append(clock.elapsed());
-    }, Qt::DirectConnection);
+    connect(
+        &thread, &QCheckThread::CheckClient, this,
+        [&] {
+            QMutexLocker lock(&stampsMutex);
+            stamps.append(clock.elapsed());
+        },
+        Qt::DirectConnection);
     clock.start();
     thread.start(QThread::InheritPriority);
-    QTRY_VERIFY_WITH_TIMEOUT([&] { QMutexLocker lock(&stampsMutex); return stamps.size() >= 3; }(),
-                             10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            QMutexLocker lock(&stampsMutex);
+            return stamps.size() >= 3;
+        }(),
+        10000);
     QMutexLocker lock(&stampsMutex);
     // A loaded machine may make a signal late, never early.
     QVERIFY2(stamps[0] >= interval.count(), "first signal before one interval");
@@ -45,9 +54,9 @@ void TestCheckThread::destroyingWhileAsleepEndsWithoutAnotherSignal()
 {
     // An interval no test outlives: the destructor returns only because it wakes the sleep.
     auto thread = std::make_unique<QCheckThread>(1h);
-    std::atomic_int emitted{0};
-    connect(thread.get(), &QCheckThread::CheckClient, this, [&] { ++emitted; },
-            Qt::DirectConnection);
+    std::atomic_int emitted { 0 };
+    connect(
+        thread.get(), &QCheckThread::CheckClient, this, [&] { ++emitted; }, Qt::DirectConnection);
     thread->start(QThread::InheritPriority);
     QTRY_VERIFY(thread->isRunning());
     QTest::qWait(50); // let the worker reach its sleep
@@ -57,9 +66,17 @@ void TestCheckThread::destroyingWhileAsleepEndsWithoutAnotherSignal()
 
 void TestCheckThread::destroyingRightAfterStartDoesNotHang()
 {
-    auto thread = std::make_unique<QCheckThread>(1h);
-    thread->start(QThread::InheritPriority);
-    thread.reset(); // a stop asked before the worker runs is not lost
+    // Started and destroyed on a thread of its own, so that a lost stop fails the case instead
+    // of hanging the suite; that thread is then left to end with the process.
+    const auto destroyed = std::make_shared<std::atomic_bool>(false);
+    std::thread([destroyed] {
+        auto thread = std::make_unique<QCheckThread>(1h);
+        thread->start(QThread::InheritPriority);
+        thread.reset(); // a stop asked before the worker runs is not lost
+        *destroyed = true;
+    }).detach();
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        destroyed->load(), "the destructor waits for a worker that missed the stop", 10000);
 }
 
 QTEST_GUILESS_MAIN(TestCheckThread)

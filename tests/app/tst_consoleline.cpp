@@ -96,6 +96,7 @@ void TestConsoleLine::unreadOutputNeverBlocksTheCaller()
 
 void TestConsoleLine::controlsAreRemoved_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("printed");
@@ -108,6 +109,7 @@ void TestConsoleLine::controlsAreRemoved_data()
                                  << "twolinesand a tab";
     QTest::newRow("plain") << QString::fromUtf8("认证通过 <b>x</b>") << QString::fromUtf8("认证通过 <b>x</b>")
                            << QString::fromUtf8("认证通过 <b>x</b>");
+    // clang-format on
 }
 
 // The same text as the operator sees it and as a console line shows it.

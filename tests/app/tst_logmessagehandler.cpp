@@ -52,6 +52,7 @@ QByteArray TestLogMessageHandler::logContent() const
 
 void TestLogMessageHandler::formatsOneLine_data()
 {
+    // clang-format off
     QTest::addColumn<int>("type");
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<int>("line");
@@ -66,6 +67,7 @@ void TestLogMessageHandler::formatsOneLine_data()
                               << "Critical: File:() Line:(0) msg %1 " + time;
     QTest::newRow("info begins with a blank") << int(QtInfoMsg) << QByteArray() << 0
                                               << " File:() Line:(0) msg %1 " + time;
+    // clang-format on
 }
 
 void TestLogMessageHandler::formatsOneLine()
@@ -73,8 +75,8 @@ void TestLogMessageHandler::formatsOneLine()
     QFETCH(int, type);
     QFETCH(QByteArray, file);
     QFETCH(int, line);
-    const QMessageLogContext context(file.isEmpty() ? nullptr : file.constData(), line, nullptr,
-                                     nullptr);
+    const QMessageLogContext context(
+        file.isEmpty() ? nullptr : file.constData(), line, nullptr, nullptr);
     const QDateTime when(QDate(2024, 3, 5), QTime(14, 7, 9));
     // "%1" in the message must stay as it is.
     QTEST(formatLogLine(QtMsgType(type), context, "msg %1", when), "expected");
@@ -88,7 +90,7 @@ void TestLogMessageHandler::appendsWholeLinesEndedByCrLf()
     QCOMPARE(lines.size(), 3);
     QVERIFY(lines.at(2).isEmpty());
     const QRegularExpression shape(
-            R"(^(Warning: | )File:\(.*\) Line:\(\d+\) (first|second) \(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \S+\)\r$)");
+        R"(^(Warning: | )File:\(.*\) Line:\(\d+\) (first|second) \(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \S+\)\r$)");
     for (int i = 0; i < 2; ++i)
         QVERIFY2(shape.match(QString::fromUtf8(lines.at(i))).hasMatch(), lines.at(i).constData());
     QVERIFY(lines.at(0).startsWith("Warning: "));
@@ -112,7 +114,8 @@ void TestLogMessageHandler::twoThreadsNeverMixALine()
 
     const QList<QByteArray> lines = logContent().split('\n');
     QCOMPARE(lines.size(), 2 * perThread + 1);
-    const QRegularExpression whole(R"(^Warning: File:\(.*\) Line:\(\d+\) ([ab])-\d+-(a{200}|b{200}) \(.*\)\r$)");
+    const QRegularExpression whole(
+        R"(^Warning: File:\(.*\) Line:\(\d+\) ([ab])-\d+-(a{200}|b{200}) \(.*\)\r$)");
     for (int i = 0; i < 2 * perThread; ++i) {
         const auto match = whole.match(QString::fromUtf8(lines.at(i)));
         QVERIFY2(match.hasMatch(), lines.at(i).constData());
@@ -147,7 +150,8 @@ void TestLogMessageHandler::plantedLinkIsNotFollowed()
     QVERIFY(target.open(QIODevice::ReadOnly));
     QCOMPARE(target.readAll(), QByteArray("keep me"));
     QCOMPARE(output.lines(),
-            QList<QByteArray>{ "log.txt is a link, not written: " + dir->filePath("log.txt").toLocal8Bit() });
+        QList<QByteArray> {
+            "log.txt is a link, not written: " + dir->filePath("log.txt").toLocal8Bit() });
 }
 
 QTEST_GUILESS_MAIN(TestLogMessageHandler)

@@ -49,11 +49,13 @@ private slots:
 
 void TestPicturePreload::loadsOfAPreloadedPictureUseTheDecodedCopy_data()
 {
+    // clang-format off
     QTest::addColumn<bool>("withAlpha");
     QTest::addColumn<bool>("preloaded");
     QTest::newRow("transparent, preloaded") << true << true;
     QTest::newRow("opaque, preloaded") << false << true;
     QTest::newRow("not preloaded: the spoilt file shows nothing") << true << false;
+    // clang-format on
 }
 
 // A style sheet's url() loads through QPixmap(path); with the picture preloaded that load must

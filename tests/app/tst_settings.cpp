@@ -68,6 +68,7 @@ void TestSettings::resetValues()
 
 void TestSettings::loadsUserAndSwitches_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("userIni");
     QTest::addColumn<QByteArray>("confIni"); // empty: no conf.ini at all
     QTest::addColumn<int>("result");
@@ -92,6 +93,7 @@ void TestSettings::loadsUserAndSwitches_data()
             << QByteArray("[netbar]\ntoken=t\n")
             << QByteArray("[model]\nwzytj=2\npubwinconsole=yes\nshoudongduka=-1\n") << 1
             << QByteArray("t") << QByteArray() << QList<int>{2, 0, -1};
+    // clang-format on
 }
 
 void TestSettings::loadsUserAndSwitches()
@@ -106,7 +108,7 @@ void TestSettings::loadsUserAndSwitches()
     QTEST(loadSettings(), "result");
     QTEST(netbarToken, "token");
     QTEST(netbarTitle, "title");
-    QTEST((QList<int>{modelWzytj, modelPubwinConsole, modelShoudongduka}), "switches");
+    QTEST((QList<int> { modelWzytj, modelPubwinConsole, modelShoudongduka }), "switches");
 }
 
 void TestSettings::protectedTokenRoundTrip()
@@ -128,9 +130,11 @@ void TestSettings::protectedTokenRoundTrip()
 
 void TestSettings::undecryptableTokenMeansNoToken_data()
 {
+    // clang-format off
     QTest::addColumn<bool>("otherKey");
     QTest::newRow("protected with another key") << true;
     QTest::newRow("one character changed") << false;
+    // clang-format on
 }
 
 void TestSettings::undecryptableTokenMeansNoToken()
@@ -140,8 +144,9 @@ void TestSettings::undecryptableTokenMeansNoToken()
     if (otherKey)
         QSKIP("DPAPI keeps the user's key itself, in no folder of ours");
 #endif
-    QByteArray stored = (otherKey ? createSecretStore(dir->filePath("other-key"))
-                                  : createSecretStore())->protect("secret");
+    QByteArray stored
+        = (otherKey ? createSecretStore(dir->filePath("other-key")) : createSecretStore())
+              ->protect("secret");
     QVERIFY(!stored.isEmpty());
     if (!otherKey) {
         const int middle = stored.size() / 2;
@@ -154,11 +159,13 @@ void TestSettings::undecryptableTokenMeansNoToken()
 
 void TestSettings::damagedFilesMeanNoToken_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("userIni");
     QTest::addColumn<int>("result");
     QTest::newRow("binary garbage") << QByteArray("\x00\xff\xfe[[[=\x01\x02\n", 10) << -1;
     QTest::newRow("token outside any group") << QByteArray("token=abc\n") << -1;
     QTest::newRow("token in another group") << QByteArray("[other]\ntoken=abc\n") << -1;
+    // clang-format on
 }
 
 void TestSettings::damagedFilesMeanNoToken()
@@ -171,6 +178,7 @@ void TestSettings::damagedFilesMeanNoToken()
 
 void TestSettings::serviceSettings_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("confIni");
     QTest::addColumn<QByteArray>("baseUrl");
     QTest::addColumn<QByteArray>("downloadHost");
@@ -182,6 +190,7 @@ void TestSettings::serviceSettings_data()
     QTest::newRow("empty values keep defaults")
             << QByteArray("[service]\nbaseurl=\nappdownloadhost=\n")
             << QByteArray("http://127.0.0.1:18888") << QByteArray("127.0.0.1");
+    // clang-format on
 }
 
 void TestSettings::serviceSettings()

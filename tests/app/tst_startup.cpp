@@ -1,17 +1,17 @@
-#include "core/MachineCode.h"
+#include "tests/support/CardOnReader.h"
 #include "tests/support/TestHttpServer.h"
 
-#include <QCryptographicHash>
 #include "tests/support/FormGeometry.h"
 #include "tests/support/XDisplay.h"
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QSettings>
 #include <QtTest>
 
 #include <memory>
@@ -113,7 +113,7 @@ void TestStartup::secondCopyExitsAtOnceAndCrashDoesNotBlock()
     QVERIFY2(waitForOutput(*first, "wzytj=0", 15000), "the first copy did not show its window");
 
     // Refused silently, and still so after a temp cleaner emptied the temporary folder.
-    for (bool cleaned : {false, true}) {
+    for (bool cleaned : { false, true }) {
         if (cleaned) {
             QVERIFY(QDir(dir->filePath("tmp")).removeRecursively());
             QVERIFY(QDir(dir->path()).mkpath("tmp"));
@@ -177,8 +177,8 @@ void TestStartup::asksTheServiceAtStartThenChecksEveryTwoSeconds()
     conf.close();
     QFile program(VESKAR_BIN_DIR "/veskar");
     QVERIFY(program.open(QIODevice::ReadOnly));
-    const QByteArray md5 =
-            QCryptographicHash::hash(program.readAll(), QCryptographicHash::Md5).toHex().toUpper();
+    const QByteArray md5
+        = QCryptographicHash::hash(program.readAll(), QCryptographicHash::Md5).toHex().toUpper();
 
     // The check thread starts after the process, and the window's first requests go out after
     // its first paint, so neither tells when the thread started: checks are timed from before
@@ -190,7 +190,8 @@ void TestStartup::asksTheServiceAtStartThenChecksEveryTwoSeconds()
     QVERIFY(server.waitFor("/getclientqrcode", 1, 15000));
 
     const QRegularExpression info("^/getclientinfo\\?token=LEGACY-TOKEN&machine=([0-9A-F]{32})"
-                                  "&hash=" + QRegularExpression::escape(md5) + "$");
+                                  "&hash="
+        + QRegularExpression::escape(md5) + "$");
     const auto match = info.match(server.requestsTo("/getclientinfo").first().target);
     QVERIFY2(match.hasMatch(), server.requestsTo("/getclientinfo").first().target);
     const QByteArray machine = match.captured(1).toLatin1();
@@ -199,7 +200,7 @@ void TestStartup::asksTheServiceAtStartThenChecksEveryTwoSeconds()
     QVERIFY(computeMachineCode(expected));
     QCOMPARE(machine, QByteArray(expected));
     QCOMPARE(server.requestsTo("/getclientqrcode").first().target,
-             "/getclientqrcode?token=LEGACY-TOKEN&typ=1&machine=" + machine);
+        "/getclientqrcode?token=LEGACY-TOKEN&typ=1&machine=" + machine);
 
     // A check can come late on a loaded machine, never early: the first not before 2 s, the
     // third not before 6 s, one at a time.
@@ -217,11 +218,13 @@ void TestStartup::asksTheServiceAtStartThenChecksEveryTwoSeconds()
 
 void TestStartup::boxBeforeAnyWindowEnds_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("trouble");
     QTest::addColumn<QByteArray>("said");
     QTest::newRow("no machine code") << "machine" << QByteArray("get machine code error");
     // Told before the login dialog opens, not after the operator spent an SMS code on it.
     QTest::newRow("token key cannot be made") << "key" << QByteArray("token key not writable=");
+    // clang-format on
 }
 
 void TestStartup::boxBeforeAnyWindowEnds()
@@ -245,7 +248,7 @@ void TestStartup::boxBeforeAnyWindowEnds()
     const QString box = x->waitForWindow("^提示$");
     QVERIFY2(!box.isEmpty(), "no information box");
     QVERIFY(x->findWindow("^QLoginDialog$").isEmpty());
-    x->xdotool({"key", "--window", box, "Return"});
+    x->xdotool({ "key", "--window", box, "Return" });
     QVERIFY(client->waitForFinished(6000));
     QCOMPARE(client->exitCode(), 0);
     QVERIFY(!client->readAll().contains("wzytj="));
@@ -253,9 +256,11 @@ void TestStartup::boxBeforeAnyWindowEnds()
 
 void TestStartup::loginGivenUpEndsWithoutAWindow_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("how");
     QTest::newRow("close button") << "click";
     QTest::newRow("Escape") << "Escape";
+    // clang-format on
 }
 
 void TestStartup::loginGivenUpEndsWithoutAWindow()
@@ -272,7 +277,7 @@ void TestStartup::loginGivenUpEndsWithoutAWindow()
     if (how == "click")
         x->click(login, formWidgetRect("login/QLoginDialog.ui", "pushButton_2").center());
     else
-        x->xdotool({"key", "--window", login, how});
+        x->xdotool({ "key", "--window", login, how });
     QVERIFY2(client->waitForFinished(10000), "giving up the login did not end the client");
     QCOMPARE(client->exitStatus(), QProcess::NormalExit);
     QCOMPARE(client->exitCode(), 0);
@@ -296,8 +301,8 @@ void TestStartup::loginAgainFromTheMainWindow()
     // Keys that reach the window before the menu opened do nothing there: then again, slower.
     QString login;
     for (int attempt = 1; attempt <= 5 && login.isEmpty(); ++attempt) {
-        x->xdotool({"mousemove", "--window", window, QString::number(identityArea.x()),
-                    QString::number(identityArea.y()), "click", "3"});
+        x->xdotool({ "mousemove", "--window", window, QString::number(identityArea.x()),
+            QString::number(identityArea.y()), "click", "3" });
         QTest::qWait(300 * attempt);
         x->key("Down");
         x->key("Return");
@@ -307,7 +312,7 @@ void TestStartup::loginAgainFromTheMainWindow()
     QVERIFY2(x->waitForNoWindow("^Veskar$"), "the main window stayed");
     QSettings user(dir->filePath("user.ini"), QSettings::IniFormat);
     QVERIFY(!user.contains("netbar/token"));
-    x->xdotool({"key", "--window", login, "Escape"});
+    x->xdotool({ "key", "--window", login, "Escape" });
     QVERIFY2(client->waitForFinished(10000), "giving up the login did not end the client");
     QCOMPARE(client->exitCode(), 0);
     QVERIFY(client->readAll().contains("login again"));
@@ -315,12 +320,14 @@ void TestStartup::loginAgainFromTheMainWindow()
 
 void TestStartup::readerThreadRunsUnlessCardsAreReadOnDemand_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("model");
     QTest::addColumn<bool>("polls");
     QTest::newRow("no switch") << QByteArray() << true;
     QTest::newRow("shoudongduka=0") << QByteArray("[model]\nshoudongduka=0\n") << true;
     QTest::newRow("shoudongduka=2") << QByteArray("[model]\nshoudongduka=2\n") << true;
     QTest::newRow("shoudongduka=1") << QByteArray("[model]\nshoudongduka=1\n") << false;
+    // clang-format on
 }
 
 void TestStartup::readerThreadRunsUnlessCardsAreReadOnDemand()
@@ -332,16 +339,14 @@ void TestStartup::readerThreadRunsUnlessCardsAreReadOnDemand()
     conf.write(model);
     conf.close();
     // A card on the simulated reader beside the client.
-    QFile card(dir->filePath("cardsim.ini"));
-    QVERIFY(card.open(QIODevice::WriteOnly));
-    card.write("[card]\npresent=1\nname=张三\ncode=11010519900307123X\n");
-    card.close();
+    CardOnReader(dir->filePath("cardsim.ini")).put("张三", "11010519900307123X");
 
     auto client = startClient(environment());
     QVERIFY2(waitForOutput(*client, "wzytj=0", 15000), "the client did not show its window");
     // The thread's record reaches the window's card entry point.
-    QCOMPARE(waitForOutput(*client, "update_info: name=张三 id=11010519900307123X", polls ? 15000 : 3000),
-             polls);
+    QCOMPARE(waitForOutput(
+                 *client, "update_info: name=张三 id=11010519900307123X", polls ? 15000 : 3000),
+        polls);
     client->kill();
     client->waitForFinished(5000);
 }

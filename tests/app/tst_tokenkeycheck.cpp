@@ -50,6 +50,7 @@ void TestTokenKeyCheck::init()
 
 void TestTokenKeyCheck::beforeLogin_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("state");
     QTest::addColumn<bool>("ready");
     QTest::addColumn<QString>("said"); // the line on standard output, before the path
@@ -58,6 +59,7 @@ void TestTokenKeyCheck::beforeLogin_data()
     QTest::newRow("damaged key") << "damaged" << true << "damaged token key kept as=";
     QTest::newRow("unreadable key") << "unreadable" << false << "token key unreadable=";
     QTest::newRow("key folder not writable") << "locked" << false << "token key not writable=";
+    // clang-format on
 }
 
 void TestTokenKeyCheck::beforeLogin()

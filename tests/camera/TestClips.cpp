@@ -41,8 +41,8 @@ bool writeClip(const QString &path, const std::function<cv::Mat(int)> &frameAt)
 
 QString TestClips::path(Clip clip)
 {
-    static const char *const names[] = { "moving.avi", "still.avi", "cat.avi", "blurred.avi",
-                                         "dark.avi", "far.avi" };
+    static const char *const names[]
+        = { "moving.avi", "still.avi", "cat.avi", "blurred.avi", "dark.avi", "far.avi" };
     const QString file = m_dir.filePath(QLatin1String(names[clip]));
     if (QFile::exists(file))
         return file;

@@ -56,6 +56,7 @@ CameraSettings TestCameraBackend::settingsFor(TestClips::Clip clip, int timeoutM
 
 void TestCameraBackend::startFailures_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("device");
     QTest::addColumn<QString>("cascades");
     QTest::addColumn<QByteArray>("line");
@@ -63,6 +64,7 @@ void TestCameraBackend::startFailures_data()
                                     << QByteArray("camera not opened=/nonexistent/video9\n");
     QTest::newRow("cascades missing") << QString() << "/nonexistent"
                                       << QByteArray("camera cascade missing=/nonexistent/");
+    // clang-format on
 }
 
 void TestCameraBackend::startFailures()
@@ -85,8 +87,8 @@ void TestCameraBackend::startFailures()
 // A camera that stops delivering (here: its file vanishes and cannot be replayed).
 void TestCameraBackend::lostCameraReportsMinusOne()
 {
-    const QString clip = QDir::temp().filePath(QStringLiteral("veskar-lost-camera-%1.avi")
-                                                   .arg(QCoreApplication::applicationPid()));
+    const QString clip = QDir::temp().filePath(
+        QStringLiteral("veskar-lost-camera-%1.avi").arg(QCoreApplication::applicationPid()));
     QFile::remove(clip);
     QVERIFY(QFile::copy(clips.path(TestClips::Cat), clip));
     CameraSettings settings = settingsFor(TestClips::Cat, waitMs);

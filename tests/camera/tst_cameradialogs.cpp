@@ -23,7 +23,7 @@ constexpr int noStatus = -100;
 // A clip that should qualify gets all the time a loaded machine may need; the others a short
 // time limit, since each of them ends with 0 only when it has passed.
 void useCamera(const QString &device, int timeoutMs = 1500,
-               const QString &cascades = CameraSettings::installedCascades())
+    const QString &cascades = CameraSettings::installedCascades())
 {
     QSettings conf("conf.ini", QSettings::IniFormat);
     conf.clear();
@@ -35,8 +35,7 @@ void useCamera(const QString &device, int timeoutMs = 1500,
 
 // One capture as the flow runs it: startLive(), then exec(). The operator cancels once the first
 // status arrived and the dialog is still open, or when nothing came for a long time.
-template <typename Dialog>
-int firstStatus(Dialog &dialog, QString *guidance = nullptr)
+template <typename Dialog> int firstStatus(Dialog &dialog, QString *guidance = nullptr)
 {
     if (!dialog.startLive())
         return noStatus;
@@ -48,15 +47,15 @@ int firstStatus(Dialog &dialog, QString *guidance = nullptr)
     };
     int first = noStatus;
     // Connected after the dialog's own slot, so the dialog has handled the event first.
-    const auto watch = QObject::connect(control, &LiveDetectWidget::LiveDetectStatusEvent,
-                                        [&](int status) {
-        if (first == noStatus) {
-            first = status;
-            if (guidance)
-                *guidance = control->guidance();
-        }
-        pressCancel();
-    });
+    const auto watch
+        = QObject::connect(control, &LiveDetectWidget::LiveDetectStatusEvent, [&](int status) {
+              if (first == noStatus) {
+                  first = status;
+                  if (guidance)
+                      *guidance = control->guidance();
+              }
+              pressCancel();
+          });
     QTimer::singleShot(30000, cancel, pressCancel);
     dialog.exec();
     QObject::disconnect(watch);
@@ -105,6 +104,7 @@ void TestCameraDialogs::cleanup()
 
 void TestCameraDialogs::statusTheDialogsReceive_data()
 {
+    // clang-format off
     QTest::addColumn<bool>("alternative");
     QTest::addColumn<TestClips::Clip>("clip");
     QTest::addColumn<int>("status");
@@ -117,6 +117,7 @@ void TestCameraDialogs::statusTheDialogsReceive_data()
     QTest::newRow("customer standing back") << false << TestClips::FarPortrait << 0 << "请靠近一些";
     QTest::newRow("alternative: moving portrait") << true << TestClips::MovingPortrait << 3 << QString();
     QTest::newRow("alternative: still portrait") << true << TestClips::StillPortrait << 0 << QString();
+    // clang-format on
 }
 
 void TestCameraDialogs::statusTheDialogsReceive()
@@ -149,6 +150,7 @@ void TestCameraDialogs::statusTheDialogsReceive()
 
 void TestCameraDialogs::cameraThatDoesNotStart_data()
 {
+    // clang-format off
     QTest::addColumn<bool>("alternative");
     QTest::addColumn<QString>("device");
     QTest::addColumn<QString>("cascades");
@@ -156,6 +158,7 @@ void TestCameraDialogs::cameraThatDoesNotStart_data()
     QTest::newRow("no such device") << false << "/nonexistent/video9" << installed;
     QTest::newRow("alternative: no such device") << true << "/nonexistent/video9" << installed;
     QTest::newRow("cascades missing") << false << QString() << "/nonexistent";
+    // clang-format on
 }
 
 void TestCameraDialogs::cameraThatDoesNotStart()
@@ -169,7 +172,7 @@ void TestCameraDialogs::cameraThatDoesNotStart()
         QVERIFY(!QGaLiveDialog(nullptr).startLive());
     else
         QVERIFY(!QLiveDialog(nullptr).startLive());
-    QCOMPARE(operatorAtDesk.take(), QStringList{ LiveDetectWidget::cameraFailureText() });
+    QCOMPARE(operatorAtDesk.take(), QStringList { LiveDetectWidget::cameraFailureText() });
 }
 
 QTEST_MAIN(TestCameraDialogs)

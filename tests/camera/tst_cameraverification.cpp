@@ -79,7 +79,7 @@ void TestCameraVerification::cardVerificationSendsTheCameraFace()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.update_info("张三", "男", "汉", "19900101", "11010519491231002X", "北京市东城区",
-                       "公安局", "20200101", "20400101", "");
+        "公安局", "20200101", "20400101", "");
     QCOMPARE(window.findChild<QLabel *>("label_result")->text(), QString("认证通过"));
     QVERIFY(operatorAtDesk.take().isEmpty());
 
@@ -88,8 +88,7 @@ void TestCameraVerification::cardVerificationSendsTheCameraFace()
     QLiveDialog *dialog = liveDialog();
     QVERIFY(dialog);
     QString fields[uploadField::Count] = { "张三", "11010519491231002X",
-                                           photoSteps::jpegBase64(QImage("photo.bmp")),
-                                           dialog->image, QString() };
+        photoSteps::jpegBase64(QImage("photo.bmp")), dialog->image, QString() };
     const UploadRequest expected = UploadRequest::build(1, fields, token, machine);
     // The service logs a request once it has answered it, so the entry may come a little later.
     QJsonObject received;

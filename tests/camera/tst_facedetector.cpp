@@ -39,6 +39,7 @@ void TestFaceDetector::initTestCase()
 
 void TestFaceDetector::observe_data()
 {
+    // clang-format off
     QTest::addColumn<cv::Mat>("frame");
     QTest::addColumn<int>("faces");
     QTest::addColumn<Frame>("verdict");
@@ -49,6 +50,7 @@ void TestFaceDetector::observe_data()
                                       << Frame::Blurred;
     QTest::newRow("dark portrait") << TestClips::dark(TestClips::portraitFrame(0)) << 1
                                    << Frame::Dark;
+    // clang-format on
 }
 
 void TestFaceDetector::observe()
@@ -80,8 +82,8 @@ void TestFaceDetector::cropIsAJpegOfTheFace()
     QCOMPARE(image.size(), faceCropArea(seen.face, seen.frame).size());
     QVERIFY(image.width() > seen.face.width());
 
-    const cv::Mat decoded = cv::imdecode(std::vector<uchar>(jpeg.begin(), jpeg.end()),
-                                         cv::IMREAD_COLOR);
+    const cv::Mat decoded
+        = cv::imdecode(std::vector<uchar>(jpeg.begin(), jpeg.end()), cv::IMREAD_COLOR);
     QCOMPARE(detector.observe(decoded).faces, 1);
 }
 

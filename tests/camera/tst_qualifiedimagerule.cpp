@@ -36,6 +36,7 @@ private slots:
 
 void TestQualifiedImageRule::judge_data()
 {
+    // clang-format off
     QTest::addColumn<FaceObservation>("seen");
     QTest::addColumn<Frame>("expected");
     FaceObservation s = goodFace();
@@ -58,6 +59,7 @@ void TestQualifiedImageRule::judge_data()
     QTest::newRow("under-exposed") << s << Frame::Dark;
     s = goodFace(); s.brightness = 235;
     QTest::newRow("over-exposed") << s << Frame::Bright;
+    // clang-format on
 }
 
 void TestQualifiedImageRule::judge()
@@ -71,6 +73,7 @@ void TestQualifiedImageRule::judge()
 // it was, j a face jittering by 2 px, b that face with its eyes shut, n no face.
 void TestQualifiedImageRule::attempt_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("frames");
     QTest::addColumn<int>("passesAt"); // index of the frame that completes the image, or -1
     QTest::newRow("moving face passes once held") << "mmmmmmm" << 4;
@@ -79,6 +82,7 @@ void TestQualifiedImageRule::attempt_data()
     QTest::newRow("a blink is life") << "ssbssss" << 5;
     QTest::newRow("eyes shut too long break the run") << "ssbbbbsssssss" << -1;
     QTest::newRow("a lost face starts over") << "mmmmnmmmmm" << 9;
+    // clang-format on
 }
 
 void TestQualifiedImageRule::attempt()
@@ -91,12 +95,14 @@ void TestQualifiedImageRule::attempt()
     int passed = -1;
     for (int i = 0; i < frames.size() && passed < 0; ++i) {
         FaceObservation frame = seen;
+        // clang-format off
         switch (frames.at(i).toLatin1()) {
         case 'm': seen.face.translate(2, 0); frame = seen; break;
         case 'j': frame.face.moveLeft(startX + (i % 2) * 2); break;
         case 'b': frame.bothEyes = false; break;
         case 'n': frame.faces = 0; break;
         }
+        // clang-format on
         if (rule.feed(frame))
             passed = i;
     }

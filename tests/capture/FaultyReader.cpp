@@ -26,12 +26,13 @@ int Authenticate(void)
 }
 
 int ReadBaseInfos(char *name, char *gender, char *folk, char *birthDay, char *code, char *address,
-                  char *agency, char *expireStart, char *expireEnd)
+    char *agency, char *expireStart, char *expireEnd)
 {
     if (mode("readfails"))
         return -3;
-    char *const buffers[] = {name, gender, folk, birthDay, code, address, agency, expireStart, expireEnd};
-    const int sizes[] = {31, 6, 11, 9, 19, 71, 31, 9, 9};
+    char *const buffers[]
+        = { name, gender, folk, birthDay, code, address, agency, expireStart, expireEnd };
+    const int sizes[] = { 31, 6, 11, 9, 19, 71, 31, 9, 9 };
     for (int i = 0; i < 9; ++i)
         std::memset(buffers[i], 'A' + i, size_t(sizes[i]));
     return 1;

@@ -73,6 +73,7 @@ QJsonObject TestAgentHandoff::sendAndReadBack(const AgentRecord &record)
 
 void TestAgentHandoff::recordIsReadBackByTheAgent_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("idNumber");
     QTest::addColumn<QString>("cardPath");
@@ -110,6 +111,7 @@ void TestAgentHandoff::recordIsReadBackByTheAgent_data()
         << "赵六" << "000000000000000001" << card << (qint64(1) << 32) + 5
         << field(gbk("赵六"), 20) << field("000000000000000001", 20)
         << field(card.toLatin1(), 256) << qint64(5);
+    // clang-format on
 }
 
 void TestAgentHandoff::recordIsReadBackByTheAgent()
@@ -141,7 +143,8 @@ void TestAgentHandoff::recordIsReadBackByTheAgent()
     QCOMPARE(qint64(line["time"].toDouble()), storedTime);
     QVERIFY2(line["zeroElsewhere"].toBool(), "a byte outside the fields is not zero");
     // The agent's own decoding of the texts agrees with the bytes.
-    QCOMPARE(line["name"].toString(), QTextCodec::codecForName("GBK")->toUnicode(nameField).remove(QChar(0)));
+    QCOMPARE(line["name"].toString(),
+        QTextCodec::codecForName("GBK")->toUnicode(nameField).remove(QChar(0)));
 }
 
 void TestAgentHandoff::agentAnswerIsReturned()
@@ -149,7 +152,8 @@ void TestAgentHandoff::agentAnswerIsReturned()
     QVERIFY(agent->start({ "--result", "7" }));
     const auto channel = createAgentChannel();
     QVERIFY(channel->open(agentName));
-    QCOMPARE(channel->send(AgentRecord::messageTag, AgentRecord().bytes()), std::optional<quint32>(7));
+    QCOMPARE(
+        channel->send(AgentRecord::messageTag, AgentRecord().bytes()), std::optional<quint32>(7));
 }
 
 void TestAgentHandoff::noAgentIsReportedAtOnce()
@@ -182,7 +186,8 @@ void TestAgentHandoff::hungAgentCostsTheBoundWithoutFreezing()
 
     const auto channel = createAgentChannel(500);
     QVERIFY(channel->open(agentName));
-    QCOMPARE(channel->send(AgentRecord::messageTag, AgentRecord().bytes()), std::optional<quint32>());
+    QCOMPARE(
+        channel->send(AgentRecord::messageTag, AgentRecord().bytes()), std::optional<quint32>());
     QVERIFY2(ticks > 0, "the wait blocked the event loop");
     QVERIFY(output.text().contains("agent did not answer in ms=500\n"));
     QVERIFY(agent->waitForRecords(1)); // it was delivered, only the answer never came

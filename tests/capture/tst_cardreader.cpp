@@ -1,5 +1,6 @@
 #include "capture/card/CardReaderLibrary.h"
 #include "capture/card/ReadThread.h"
+#include "tests/support/CardOnReader.h"
 #include "tests/support/StdoutCapture.h"
 
 #include <QDir>
@@ -14,42 +15,20 @@ namespace {
 
 const QString simLibrary = VESKAR_SIM_READER;
 
-const QStringList textLabels = {"Name=", "Gender=", "Folk=", "BirthDay=", "Code=", "Address=",
-                                "Agency=", "ExpireStart=", "ExpireEnd="};
+const QStringList textLabels = { "Name=", "Gender=", "Folk=", "BirthDay=", "Code=", "Address=",
+    "Agency=", "ExpireStart=", "ExpireEnd=" };
 
 // The lines of a good read: the four results, then each text after its label.
 QList<QByteArray> readLines(const QStringList &texts)
 {
-    QList<QByteArray> lines = {"closeComm=1", "commState=1", "readerRet=1", "infoRet=1"};
+    QList<QByteArray> lines = { "closeComm=1", "commState=1", "readerRet=1", "infoRet=1" };
     for (int i = 0; i < 9; ++i)
         lines.append(textLabels.at(i).toLatin1() + texts.at(i).toUtf8());
     return lines;
 }
 
-// Puts a card on the simulated reader (or takes it off when `card` is empty). Each test row
-// gets its own placement, so the sim's memory of an earlier read does not carry over.
-void setCardFile(const QVariantMap &values)
-{
-    QSettings file("cardsim.ini", QSettings::IniFormat);
-    file.setIniCodec("UTF-8");
-    file.clear();
-    file.setValue("card/placement", QTest::currentTestFunction() + QString(QTest::currentDataTag()));
-    for (auto it = values.begin(); it != values.end(); ++it)
-        file.setValue(it.key(), it.value());
-}
-
-QVariantMap cardWith(const QStringList &texts)
-{
-    static const QStringList keys = {"name", "gender", "folk", "birthday", "code", "address",
-                                     "agency", "expirestart", "expireend"};
-    QVariantMap values = {{"card/present", 1}};
-    for (int i = 0; i < 9; ++i)
-        values.insert("card/" + keys.at(i), texts.at(i));
-    return values;
-}
-
-const QStringList sampleCard = {"张三", "男", "汉", "19900307", "11010519900307123X",
-                                "北京市东城区示例胡同1号", "北京市公安局东城分局", "20200101", "长期"};
+const QStringList sampleCard = { "张三", "男", "汉", "19900307", "11010519900307123X",
+    "北京市东城区示例胡同1号", "北京市公安局东城分局", "20200101", "长期" };
 
 // Collects what a reader thread emits, on the test's thread as the main window would.
 class Records : public QObject
@@ -58,10 +37,10 @@ public:
     void watch(ReadThread &thread)
     {
         connect(&thread, &ReadThread::UpdateUserInfo, this,
-                [this](QString s1, QString s2, QString s3, QString s4, QString s5, QString s6,
-                       QString s7, QString s8, QString s9, QString s10) {
-                    all.append(QStringList{s1, s2, s3, s4, s5, s6, s7, s8, s9, s10});
-                });
+            [this](QString s1, QString s2, QString s3, QString s4, QString s5, QString s6,
+                QString s7, QString s8, QString s9, QString s10) {
+                all.append(QStringList { s1, s2, s3, s4, s5, s6, s7, s8, s9, s10 });
+            });
     }
     QList<QStringList> all;
 };
@@ -69,7 +48,7 @@ public:
 int countStarting(const QList<QByteArray> &lines, const QByteArray &prefix)
 {
     return int(std::count_if(lines.begin(), lines.end(),
-                             [&](const QByteArray &line) { return line.startsWith(prefix); }));
+        [&](const QByteArray &line) { return line.startsWith(prefix); }));
 }
 
 // The lines of each complete cycle, a cycle beginning with its "closeComm=" line.
@@ -114,15 +93,17 @@ void TestCardReader::initTestCase()
 
 void TestCardReader::readerBehaviours_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("library");
     QTest::addColumn<QByteArray>("fault");
-    QTest::addColumn<QVariantMap>("card");
+    QTest::addColumn<QStringList>("card"); // the texts of the card on the reader; empty for none
+    QTest::addColumn<bool>("connected");
     QTest::addColumn<QByteArray>("report");
     QTest::addColumn<QList<QByteArray>>("cycle");
     QTest::addColumn<QStringList>("record");
 
     QTest::newRow("sim: card on the reader")
-            << simLibrary << QByteArray() << cardWith(sampleCard) << QByteArray()
+            << simLibrary << QByteArray() << sampleCard << true << QByteArray()
             << readLines(sampleCard) << sampleCard;
 
     // A byte-wise cut would split the last character of each; GBK has two bytes per Chinese one.
@@ -133,15 +114,14 @@ void TestCardReader::readerBehaviours_data()
     cutTexts[0] = "A" + QString(14, QChar(0x8D75));
     cutTexts[5] = QString(35, QChar(0x4E1C));
     QTest::newRow("sim: texts cut at a character boundary")
-            << simLibrary << QByteArray() << cardWith(longTexts) << QByteArray()
+            << simLibrary << QByteArray() << longTexts << true << QByteArray()
             << readLines(cutTexts) << cutTexts;
 
     const QList<QByteArray> noCard = {"closeComm=1", "commState=1", "readerRet=0"};
-    QTest::newRow("sim: no card") << simLibrary << QByteArray() << QVariantMap{{"card/present", 0}}
+    QTest::newRow("sim: no card") << simLibrary << QByteArray() << QStringList() << true
                                   << QByteArray() << noCard << QStringList();
     QTest::newRow("sim: reader not connected")
-            << simLibrary << QByteArray()
-            << QVariantMap{{"card/present", 1}, {"reader/connected", 0}} << QByteArray()
+            << simLibrary << QByteArray() << sampleCard << false << QByteArray()
             << QList<QByteArray>{"closeComm=0", "commState=0"} << QStringList();
 
     const QString faulty = VESKAR_FAULTY_READER;
@@ -153,36 +133,41 @@ void TestCardReader::readerBehaviours_data()
         brimLines.append(textLabels.at(i).toLatin1() + QByteArray(sizes[i], char('A' + i)));
     }
     QTest::newRow("buffers filled without a terminating zero")
-            << faulty << QByteArray("brim") << QVariantMap() << QByteArray() << brimLines
+            << faulty << QByteArray("brim") << QStringList() << true << QByteArray() << brimLines
             << (brim << QString());
     QTest::newRow("a read that fails")
-            << faulty << QByteArray("readfails") << QVariantMap() << QByteArray()
+            << faulty << QByteArray("readfails") << QStringList() << true << QByteArray()
             << QList<QByteArray>{"closeComm=1", "commState=1", "readerRet=1", "infoRet=-3"}
             << QStringList();
     QTest::newRow("a port that does not open")
-            << faulty << QByteArray("noport") << QVariantMap() << QByteArray()
+            << faulty << QByteArray("noport") << QStringList() << true << QByteArray()
             << QList<QByteArray>{"closeComm=1", "commState=144"} << QStringList();
 
     const QList<QByteArray> dead = {"closeComm=0", "commState=0"};
     QTest::newRow("a missing function")
             << QString(VESKAR_FAULTY_READER_NOSYMBOL) << QByteArray()
-            << QVariantMap() << QByteArray("card reader library incomplete: ") << dead
+            << QStringList() << true << QByteArray("card reader library incomplete: ") << dead
             << QStringList();
     QTest::newRow("no library") << QString(VESKAR_TEST_DIR "/libnothere.so") << QByteArray()
-                                << QVariantMap() << QByteArray("card reader library not loaded: ")
+                                << QStringList() << true << QByteArray("card reader library not loaded: ")
                                 << dead << QStringList();
+    // clang-format on
 }
 
 void TestCardReader::readerBehaviours()
 {
     QFETCH(QString, library);
     QFETCH(QByteArray, fault);
-    QFETCH(QVariantMap, card);
+    QFETCH(QStringList, card);
+    QFETCH(bool, connected);
     QFETCH(QByteArray, report);
     QFETCH(QList<QByteArray>, cycle);
     QFETCH(QStringList, record);
-    card.insert("reader/reread", 1); // so that every cycle reads the same
-    setCardFile(card);
+    CardOnReader cards;
+    if (!card.isEmpty())
+        cards.put(card);
+    cards.setConnected(connected);
+    cards.setReread(true); // so that every cycle reads the same
     qputenv("FAULTY_READER_MODE", fault);
     if (record.size() == 9)
         record.append(QString()); // the photo field is always empty
@@ -216,7 +201,7 @@ void TestCardReader::readerBehaviours()
 
 void TestCardReader::noCardCyclesAboutOnceASecond()
 {
-    setCardFile({});
+    const CardOnReader empty;
     StdoutCapture out;
     int emitted = 0;
     {
@@ -235,9 +220,9 @@ void TestCardReader::noCardCyclesAboutOnceASecond()
 
 void TestCardReader::lyingCardWithRereadGivesARecordEveryCycle()
 {
-    QVariantMap card = cardWith(sampleCard);
-    card.insert("reader/reread", 1);
-    setCardFile(card);
+    CardOnReader cards;
+    cards.put(sampleCard);
+    cards.setReread(true);
     const CardReaderLibrary reader(simLibrary);
     StdoutCapture out;
     Records records;
@@ -253,7 +238,8 @@ void TestCardReader::lyingCardWithRereadGivesARecordEveryCycle()
 
 void TestCardReader::lyingCardWithoutRereadGivesOneRecordPerPlacement()
 {
-    setCardFile(cardWith(sampleCard));
+    CardOnReader cards;
+    cards.put(sampleCard);
     const CardReaderLibrary reader(simLibrary);
     StdoutCapture out;
     Records records;
@@ -269,19 +255,15 @@ void TestCardReader::lyingCardWithoutRereadGivesOneRecordPerPlacement()
     QCOMPARE(records.all.size(), 1);
 
     // Taken off and put back: read once more.
-    QSettings file("cardsim.ini", QSettings::IniFormat);
-    file.setValue("card/present", 0);
-    file.sync();
+    cards.remove();
     waitCycles(2);
-    file.setValue("card/present", 1);
-    file.sync();
+    cards.putBack();
     QTRY_COMPARE(records.all.size(), 2);
     waitCycles(5);
     QCOMPARE(records.all.size(), 2);
 
     // A new placement seen without the gap (a quick swap between two polls) is a new card too.
-    file.setValue("card/placement", "swapped");
-    file.sync();
+    cards.put(sampleCard);
     QTRY_COMPARE(records.all.size(), 3);
     waitCycles(3);
     QCOMPARE(records.all.size(), 3);
@@ -312,7 +294,7 @@ void TestCardReader::commandPlacesAndRemovesACardWithItsPhoto()
     auto card = [](const QStringList &args) {
         return QProcess::execute(VESKAR_BIN_DIR "/veskar-card", args);
     };
-    QCOMPARE(card({"put", "李四", "110105199003071234", "holder.png"}), 0);
+    QCOMPARE(card({ "put", "李四", "110105199003071234", "holder.png" }), 0);
     const CardReaderLibrary reader(simLibrary);
     CardTextBuffers texts;
     CardRecord record;
@@ -329,14 +311,14 @@ void TestCardReader::commandPlacesAndRemovesACardWithItsPhoto()
     QCOMPARE(record.expireEnd, QString("长期"));
     QCOMPARE(QImage("photo.bmp").convertToFormat(QImage::Format_RGB32), picture);
 
-    QCOMPARE(card({"remove"}), 0);
+    QCOMPARE(card({ "remove" }), 0);
     {
         StdoutCapture out;
         QVERIFY(reader.openPort());
         QVERIFY(!reader.readCard(texts, &record));
-        QCOMPARE(out.lines(), QList<QByteArray>({"commState=1", "readerRet=0"}));
+        QCOMPARE(out.lines(), QList<QByteArray>({ "commState=1", "readerRet=0" }));
     }
-    QCOMPARE(card({"put"}), 2);
+    QCOMPARE(card({ "put" }), 2);
     qunsetenv("SDTAPI_SIM_CARD");
 }
 

@@ -66,8 +66,7 @@ QPushButton *cancelButton(QDialog &dialog)
 
 // Runs one capture as the flow does: startLive(), then exec(). The operator presses the cancel
 // button after `cancelAfter` status events (0: as soon as the dialog shows; -1: never).
-template <typename Dialog>
-bool capture(Dialog &dialog, int cancelAfter)
+template <typename Dialog> bool capture(Dialog &dialog, int cancelAfter)
 {
     if (!dialog.startLive())
         return false;
@@ -79,9 +78,8 @@ bool capture(Dialog &dialog, int cancelAfter)
             QTest::mouseClick(cancelButton(dialog), Qt::LeftButton);
     });
     if (cancelAfter == 0)
-        QTimer::singleShot(0, cancelButton(dialog), [&] {
-            QTest::mouseClick(cancelButton(dialog), Qt::LeftButton);
-        });
+        QTimer::singleShot(0, cancelButton(dialog),
+            [&] { QTest::mouseClick(cancelButton(dialog), Qt::LeftButton); });
     dialog.exec();
     QObject::disconnect(watch);
     return true;
@@ -95,13 +93,12 @@ struct StartedDialog
     int status;
 };
 
-template <typename Dialog>
-StartedDialog startDialog()
+template <typename Dialog> StartedDialog startDialog()
 {
     auto dialog = std::make_unique<Dialog>(nullptr);
     const bool started = dialog->startLive();
     const int status = dialog->status;
-    return {std::move(dialog), started, status};
+    return { std::move(dialog), started, status };
 }
 
 StartedDialog startDialog(bool alternative)
@@ -153,6 +150,7 @@ void TestLiveDialogs::cleanup()
 
 void TestLiveDialogs::liveDialogStatus_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("events");
     QTest::addColumn<int>("cancelAfter");
     QTest::addColumn<QList<int>>("handled");
@@ -165,13 +163,14 @@ void TestLiveDialogs::liveDialogStatus_data()
     // -1 starts face detection again, so the sequence begins anew.
     QTest::newRow("-1 restarts face detection") << "2,-1" << 3 << QList<int>{2, -1, 2} << 2;
     QTest::newRow("cancel before any event") << "3" << 0 << QList<int>{} << -1;
+    // clang-format on
 }
 
 void TestLiveDialogs::liveDialogStatus()
 {
     QFETCH(QString, events);
     QFETCH(int, cancelAfter);
-    writeLiveSim({{"livesim/events", events}});
+    writeLiveSim({ { "livesim/events", events } });
     QLiveDialog dialog(nullptr);
     StdoutCapture out;
     QVERIFY(capture(dialog, cancelAfter));
@@ -191,6 +190,7 @@ void TestLiveDialogs::liveDialogStatus()
 
 void TestLiveDialogs::gaLiveDialogStatus_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("events");
     QTest::addColumn<int>("cancelAfter");
     QTest::addColumn<QList<int>>("handled");
@@ -205,6 +205,7 @@ void TestLiveDialogs::gaLiveDialogStatus_data()
     QTest::newRow("-1 restarts") << "-1" << 1 << QList<int>{-1} << -1 << 1;
     QTest::newRow("-7 restarts") << "-7,5" << 1 << QList<int>{-7} << -1 << 1;
     QTest::newRow("cancel before any event") << "1" << 0 << QList<int>{} << -1 << 0;
+    // clang-format on
 }
 
 void TestLiveDialogs::gaLiveDialogStatus()
@@ -212,7 +213,7 @@ void TestLiveDialogs::gaLiveDialogStatus()
     QFETCH(QString, events);
     QFETCH(int, cancelAfter);
     QFETCH(int, restarts);
-    writeLiveSim({{"livesim/events", events}});
+    writeLiveSim({ { "livesim/events", events } });
     QGaLiveDialog dialog(nullptr);
     StdoutCapture out;
     QVERIFY(capture(dialog, cancelAfter));
@@ -237,7 +238,7 @@ void TestLiveDialogs::gaLiveDialogStatus()
 
 void TestLiveDialogs::secondCaptureStartsAtMinusOne()
 {
-    writeLiveSim({{"livesim/events", "3"}});
+    writeLiveSim({ { "livesim/events", "3" } });
     QLiveDialog live(nullptr);
     QVERIFY(capture(live, -1));
     QCOMPARE(live.status, 3);
@@ -246,7 +247,7 @@ void TestLiveDialogs::secondCaptureStartsAtMinusOne()
     QCOMPARE(live.status, -1);
     QCOMPARE(live.image, first); // kept until the next success
 
-    writeLiveSim({{"livesim/events", "2"}});
+    writeLiveSim({ { "livesim/events", "2" } });
     QGaLiveDialog ga(nullptr);
     QVERIFY(capture(ga, -1));
     QCOMPARE(ga.status, 2);
@@ -256,9 +257,11 @@ void TestLiveDialogs::secondCaptureStartsAtMinusOne()
 
 void TestLiveDialogs::escapeEndsACaptureAsCancelDoes_data()
 {
+    // clang-format off
     QTest::addColumn<bool>("alternative");
     QTest::newRow("capture dialog") << false;
     QTest::newRow("alternative dialog") << true;
+    // clang-format on
 }
 
 // Escape (or a close request) must not leave the camera running behind a hidden dialog, where
@@ -266,7 +269,7 @@ void TestLiveDialogs::escapeEndsACaptureAsCancelDoes_data()
 void TestLiveDialogs::escapeEndsACaptureAsCancelDoes()
 {
     QFETCH(bool, alternative);
-    writeLiveSim({{"livesim/events", ""}});
+    writeLiveSim({ { "livesim/events", "" } });
     const StartedDialog live = startDialog(alternative);
     QVERIFY(live.started);
     QDialog *dialog = live.dialog.get();
@@ -281,6 +284,7 @@ void TestLiveDialogs::escapeEndsACaptureAsCancelDoes()
 
 void TestLiveDialogs::cameraOrDetectionDoesNotStart_data()
 {
+    // clang-format off
     QTest::addColumn<bool>("alternative");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("box");
@@ -292,6 +296,7 @@ void TestLiveDialogs::cameraOrDetectionDoesNotStart_data()
                                          << false;
     QTest::newRow("alternative: live detection")
             << true << "livesim/startdetection" << "开始活体检测失败！" << true;
+    // clang-format on
 }
 
 void TestLiveDialogs::cameraOrDetectionDoesNotStart()
@@ -300,19 +305,19 @@ void TestLiveDialogs::cameraOrDetectionDoesNotStart()
     QFETCH(QString, key);
     QFETCH(QString, box);
     QFETCH(bool, cameraLeftRunning);
-    writeLiveSim({{"livesim/events", "3"}, {key, 0}});
+    writeLiveSim({ { "livesim/events", "3" }, { key, 0 } });
     ModalAnswerer operatorAtDesk;
     const StartedDialog live = startDialog(alternative);
     QVERIFY(!live.started);
     QCOMPARE(live.status, -1);
-    QCOMPARE(operatorAtDesk.take(), QStringList{box});
+    QCOMPARE(operatorAtDesk.take(), QStringList { box });
     QVERIFY(live.dialog->isHidden());
     QCOMPARE(previewRuns(*live.dialog), cameraLeftRunning);
 }
 
 void TestLiveDialogs::liveDialogRestartThatFailsKeepsTheDialogOpen()
 {
-    writeLiveSim({{"livesim/events", "-1"}});
+    writeLiveSim({ { "livesim/events", "-1" } });
     QLiveDialog dialog(nullptr);
     QVERIFY(dialog.startLive());
     setLiveSim("livesim/startdetection", 0);
@@ -328,13 +333,13 @@ void TestLiveDialogs::liveDialogRestartThatFailsKeepsTheDialogOpen()
     StdoutCapture out;
     poll.start(20);
     dialog.exec();
-    QCOMPARE(numbersAfter(out.lines(), "i="), QList<int>{-1});
+    QCOMPARE(numbersAfter(out.lines(), "i="), QList<int> { -1 });
     QCOMPARE(dialog.status, -1);
 }
 
 void TestLiveDialogs::gaLiveDialogRestartThatFailsKeepsTheDialogOpen()
 {
-    writeLiveSim({{"livesim/events", "0"}});
+    writeLiveSim({ { "livesim/events", "0" } });
     QGaLiveDialog dialog(nullptr);
     QVERIFY(dialog.startLive());
     setLiveSim("livesim/startvideo", 0);
@@ -348,13 +353,13 @@ void TestLiveDialogs::gaLiveDialogRestartThatFailsKeepsTheDialogOpen()
     });
     poll.start(20);
     dialog.exec();
-    QCOMPARE(boxes, QStringList{ LiveDetectWidget::cameraFailureText() });
+    QCOMPARE(boxes, QStringList { LiveDetectWidget::cameraFailureText() });
     QCOMPARE(dialog.status, -1);
 }
 
 void TestLiveDialogs::gaLiveDialogStaysWhileTheControlRefusesToStop()
 {
-    writeLiveSim({{"livesim/events", ""}, {"livesim/stopvideo", 0}});
+    writeLiveSim({ { "livesim/events", "" }, { "livesim/stopvideo", 0 } });
     QGaLiveDialog dialog(nullptr);
     QVERIFY(dialog.startLive());
     QTimer::singleShot(0, &dialog, [&] {
@@ -371,13 +376,13 @@ void TestLiveDialogs::gaLiveDialogStaysWhileTheControlRefusesToStop()
 
 void TestLiveDialogs::unknownBackendIsACameraThatDoesNotStart()
 {
-    writeLiveSim({{"device/livecontrol", "thermal"}});
+    writeLiveSim({ { "device/livecontrol", "thermal" } });
     StdoutCapture out;
     QLiveDialog dialog(nullptr);
     QVERIFY(out.lines().contains("livecontrol unknown: thermal"));
     ModalAnswerer operatorAtDesk;
     QVERIFY(!dialog.startLive());
-    QCOMPARE(operatorAtDesk.take(), QStringList{ LiveDetectWidget::cameraFailureText() });
+    QCOMPARE(operatorAtDesk.take(), QStringList { LiveDetectWidget::cameraFailureText() });
 }
 
 void TestLiveDialogs::unknownCallTextGivesAnInvalidResult()
@@ -388,8 +393,9 @@ void TestLiveDialogs::unknownCallTextGivesAnInvalidResult()
     StdoutCapture out;
     QVERIFY(!control.dynamicCall("StartVideo").isValid());
     QVERIFY(!control.dynamicCall("GetQualifiedImageByIndex(1)").isValid());
-    QCOMPARE(out.lines(), (QList<QByteArray>{"live detection call unknown: StartVideo",
-                                             "live detection call unknown: GetQualifiedImageByIndex(1)"}));
+    QCOMPARE(out.lines(),
+        (QList<QByteArray> { "live detection call unknown: StartVideo",
+            "live detection call unknown: GetQualifiedImageByIndex(1)" }));
     QCOMPARE(control.dynamicCall("StartVedio"), QVariant(true));
     QCOMPARE(control.dynamicCall("StopVedio()"), QVariant(true));
 }
@@ -400,7 +406,7 @@ void TestLiveDialogs::formsAndFlags()
     QGaLiveDialog ga(nullptr);
     QVERIFY(live.windowFlags() & Qt::WindowStaysOnTopHint);
     QVERIFY(!(ga.windowFlags() & Qt::WindowStaysOnTopHint));
-    for (QDialog *dialog : std::initializer_list<QDialog *>{&live, &ga}) {
+    for (QDialog *dialog : std::initializer_list<QDialog *> { &live, &ga }) {
         QVERIFY(dialog->windowFlags() & Qt::FramelessWindowHint);
         QVERIFY(dialog->testAttribute(Qt::WA_TranslucentBackground));
         QVERIFY(dialog->isHidden());
@@ -417,6 +423,7 @@ void TestLiveDialogs::formsAndFlags()
 // control says what its values mean, the dialogs what a failed attempt does.
 void TestLiveDialogs::guidanceLineFollowsTheDetection_data()
 {
+    // clang-format off
     QTest::addColumn<bool>("alternative");
     QTest::addColumn<QString>("events");
     QTest::addColumn<QStringList>("lines");
@@ -424,6 +431,7 @@ void TestLiveDialogs::guidanceLineFollowsTheDetection_data()
     QTest::newRow("capture: nothing qualified, failed") << false << "0,-1" << QStringList{"请靠近一些", "检测未通过，正在重试"};
     QTest::newRow("alternative: restarts say why") << true << "-1" << QStringList{"检测未通过，正在重试"};
     QTest::newRow("alternative: standing back") << true << "0" << QStringList{"请靠近一些"};
+    // clang-format on
 }
 
 void TestLiveDialogs::guidanceLineFollowsTheDetection()
@@ -431,7 +439,7 @@ void TestLiveDialogs::guidanceLineFollowsTheDetection()
     QFETCH(bool, alternative);
     QFETCH(QString, events);
     QFETCH(QStringList, lines);
-    writeLiveSim({{"livesim/events", events}});
+    writeLiveSim({ { "livesim/events", events } });
     StartedDialog started = startDialog(alternative);
     QVERIFY(started.started);
     auto *preview = started.dialog->findChild<LiveDetectWidget *>("axWidget");

@@ -1,13 +1,11 @@
 #include "core/ProcessValues.h"
 #include "mainwindow/Veskar.h"
-#include "tests/support/ModalAnswerer.h"
+#include "tests/support/CardOnReader.h"
+#include "tests/support/Desk.h"
 #include "tests/support/StdoutCapture.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QKeyEvent>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -18,14 +16,14 @@ const QByteArray stampLabel = "currentStamp - timestamp=";
 // The lines of the F5 read and its entry into update_info, each stamp line cut to its label.
 QList<QByteArray> readLines(const QList<QByteArray> &lines)
 {
-    static const QList<QByteArray> labels = {"F5", "commState=", "readerRet=", "infoRet=",
-                                             "Name=", "update_info:", "closeComm="};
+    static const QList<QByteArray> labels
+        = { "F5", "commState=", "readerRet=", "infoRet=", "Name=", "update_info:", "closeComm=" };
     QList<QByteArray> kept;
     for (const QByteArray &line : lines) {
         if (line.startsWith(stampLabel))
             kept.append(stampLabel);
         else if (std::any_of(labels.begin(), labels.end(),
-                             [&](const QByteArray &label) { return line.startsWith(label); }))
+                     [&](const QByteArray &label) { return line.startsWith(label); }))
             kept.append(line);
     }
     return kept;
@@ -40,16 +38,8 @@ QList<qint64> stamps(const QList<QByteArray> &lines)
     return values;
 }
 
-const QList<QByteArray> fullRead = {
-    stampLabel, "F5", "commState=1", "readerRet=1", "infoRet=1",
-    "Name=张三",
-    "update_info: name=张三 id=11010519900307123X", "closeComm=1"};
-
-void setReaderConnected(bool connected)
-{
-    QSettings file("cardsim.ini", QSettings::IniFormat);
-    file.setValue("reader/connected", connected ? 1 : 0);
-}
+const QList<QByteArray> fullRead = { stampLabel, "F5", "commState=1", "readerRet=1", "infoRet=1",
+    "Name=张三", "update_info: name=张三 id=11010519900307123X", "closeComm=1" };
 
 void sendKey(QWidget *window, Qt::Key key, bool autoRepeat)
 {
@@ -69,7 +59,6 @@ class TestOnDemandRead : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
     void onePress_data();
@@ -78,49 +67,32 @@ private slots:
     void holdingF5ReadsOnce();
 
 private:
-    QTemporaryDir workDir;
-    std::unique_ptr<Veskar> window;
-    std::unique_ptr<ModalAnswerer> operatorAtDesk;
+    std::unique_ptr<Desk> desk;
+    std::unique_ptr<CardOnReader> cards; // in the desk's folder
 };
-
-void TestOnDemandRead::initTestCase()
-{
-    QVERIFY(workDir.isValid());
-    QVERIFY(QDir::setCurrent(workDir.path()));
-    QSettings conf("conf.ini", QSettings::IniFormat);
-    conf.setValue("device/cardreader", VESKAR_SIM_READER);
-    // The simulated camera, which on Windows is not the default.
-    conf.setValue("device/livecontrol", "sim");
-    // A verification that follows the read stops at once at the camera.
-    conf.setValue("livesim/startvideo", 0);
-    QSettings card("cardsim.ini", QSettings::IniFormat);
-    card.setIniCodec("UTF-8");
-    card.setValue("card/present", 1);
-    card.setValue("card/name", "张三");
-    card.setValue("card/code", "11010519900307123X");
-    card.setValue("reader/reread", 1);
-}
 
 void TestOnDemandRead::init()
 {
+    desk = std::make_unique<Desk>(machine, QByteArray(), QByteArray());
+    desk->configure("device/cardreader", VESKAR_SIM_READER);
+    // A verification that follows the read stops at once at the camera.
+    desk->configure("livesim/startvideo", 0);
+    cards = std::make_unique<CardOnReader>();
+    cards->put("张三", "11010519900307123X");
+    cards->setReread(true);
     modelShoudongduka = 1;
-    verificationBusy = false;
-    setReaderConnected(true);
-    operatorAtDesk = std::make_unique<ModalAnswerer>();
-    window = std::make_unique<Veskar>(machine, nullptr);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(desk->openWindow());
 }
 
 void TestOnDemandRead::cleanup()
 {
-    window.reset();
-    operatorAtDesk.reset();
+    desk.reset();
     QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 
 void TestOnDemandRead::onePress_data()
 {
+    // clang-format off
     QTest::addColumn<int>("shoudongduka");
     QTest::addColumn<int>("key");
     QTest::addColumn<bool>("autoRepeat");
@@ -135,6 +107,7 @@ void TestOnDemandRead::onePress_data()
     QTest::newRow("F4 does nothing") << 1 << int(Qt::Key_F4) << false << true << QList<QByteArray>();
     QTest::newRow("a repeat alone does nothing")
             << 1 << int(Qt::Key_F5) << true << true << QList<QByteArray>();
+    // clang-format on
 }
 
 void TestOnDemandRead::onePress()
@@ -144,13 +117,13 @@ void TestOnDemandRead::onePress()
     QFETCH(bool, autoRepeat);
     QFETCH(bool, readerConnected);
     modelShoudongduka = shoudongduka;
-    setReaderConnected(readerConnected);
+    cards->setConnected(readerConnected);
     StdoutCapture out;
     const qint64 before = QDateTime::currentDateTime().toSecsSinceEpoch();
     if (autoRepeat)
-        sendKey(window.get(), Qt::Key(key), true);
+        sendKey(desk->window.get(), Qt::Key(key), true);
     else
-        QTest::keyClick(window.get(), Qt::Key(key));
+        QTest::keyClick(desk->window.get(), Qt::Key(key));
     // The read runs on the reader's thread: its lines come once it is done.
     QFETCH(QList<QByteArray>, lines);
     QTRY_COMPARE(readLines(out.lines()), lines);
@@ -162,17 +135,17 @@ void TestOnDemandRead::onePress()
 void TestOnDemandRead::pressesLessThanTwoSecondsApartAreIgnored()
 {
     StdoutCapture out;
-    QTest::keyClick(window.get(), Qt::Key_F5);
+    QTest::keyClick(desk->window.get(), Qt::Key_F5);
     QTRY_COMPARE(readLines(out.lines()), fullRead);
     const qint64 accepted = stamps(out.lines()).first();
 
     // Same second, then the next one: only the stamp line, with 0 and 1.
-    QTest::keyClick(window.get(), Qt::Key_F5);
+    QTest::keyClick(desk->window.get(), Qt::Key_F5);
     waitForSecond(accepted + 1);
-    QTest::keyClick(window.get(), Qt::Key_F5);
+    QTest::keyClick(desk->window.get(), Qt::Key_F5);
     // Two seconds after the accepted press: read again.
     waitForSecond(accepted + 2);
-    QTest::keyClick(window.get(), Qt::Key_F5);
+    QTest::keyClick(desk->window.get(), Qt::Key_F5);
 
     QTRY_COMPARE(readLines(out.lines()).count("closeComm=1"), 2);
     const QList<QByteArray> lines = out.lines();
@@ -182,7 +155,8 @@ void TestOnDemandRead::pressesLessThanTwoSecondsApartAreIgnored()
     // third press is the one accepted and the fourth is measured against it.
     QVERIFY(values.at(1) <= 1);
     QVERIFY(values.at(2) == 1 || values.at(2) == 2);
-    const int reads = int(std::count_if(values.begin(), values.end(), [](qint64 v) { return v >= 2; }));
+    const int reads
+        = int(std::count_if(values.begin(), values.end(), [](qint64 v) { return v >= 2; }));
     QCOMPARE(reads, 2);
     QCOMPARE(readLines(lines).count("F5"), reads);
     QCOMPARE(readLines(lines).count("closeComm=1"), reads);
@@ -191,9 +165,9 @@ void TestOnDemandRead::pressesLessThanTwoSecondsApartAreIgnored()
 void TestOnDemandRead::holdingF5ReadsOnce()
 {
     StdoutCapture out;
-    sendKey(window.get(), Qt::Key_F5, false);
+    sendKey(desk->window.get(), Qt::Key_F5, false);
     for (int i = 0; i < 5; ++i)
-        sendKey(window.get(), Qt::Key_F5, true);
+        sendKey(desk->window.get(), Qt::Key_F5, true);
     QTRY_COMPARE(readLines(out.lines()), fullRead);
 }
 

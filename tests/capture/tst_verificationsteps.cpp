@@ -60,6 +60,7 @@ private slots:
 
 void TestVerificationSteps::verdictFromReply_data()
 {
+    // clang-format off
     using O = VerificationVerdict::Outcome;
     QTest::addColumn<QString>("reply");
     QTest::addColumn<O>("outcome");
@@ -94,6 +95,7 @@ void TestVerificationSteps::verdictFromReply_data()
                                << QByteArray("path is empty\n");
     QTest::newRow("flag missing") << R"({"path":"/checkwithidcard","data":"00XX"})" << O::Unusable << ""
                                   << QByteArray("flag is empty\n");
+    // clang-format on
 }
 
 void TestVerificationSteps::verdictFromReply()
@@ -114,18 +116,21 @@ void TestVerificationSteps::wrappedBase64PhotoLoads()
     const QString text = wrappedBase64(pngBytes(original));
     QVERIFY(text.contains("\r\n"));
     QCOMPARE(photoSteps::fromBase64(text).size(), original.size());
-    QCOMPARE(photoSteps::withoutLineBreaks(text), QString::fromLatin1(pngBytes(original).toBase64()));
+    QCOMPARE(
+        photoSteps::withoutLineBreaks(text), QString::fromLatin1(pngBytes(original).toBase64()));
     QVERIFY(photoSteps::fromBase64(QStringLiteral("bm90IGEgcGljdHVyZQ==")).isNull());
     QVERIFY(photoSteps::fromBase64(QString()).isNull());
     // A small file declaring a huge picture is not decoded.
-    QVERIFY(photoSteps::fromBase64(QString::fromLatin1(pngBytes(picture(5000, 1)).toBase64())).isNull());
+    QVERIFY(photoSteps::fromBase64(QString::fromLatin1(pngBytes(picture(5000, 1)).toBase64()))
+                .isNull());
     // A picture over the size bound does not load, however well formed.
     QVERIFY(photoSteps::fromBase64(wrappedBase64(pngBytes(picture(4097, 2)))).isNull());
 }
 
 void TestVerificationSteps::cardPhotoIsEncodedUnscaled()
 {
-    const QByteArray jpeg = QByteArray::fromBase64(photoSteps::jpegBase64(picture(102, 126)).toLatin1());
+    const QByteArray jpeg
+        = QByteArray::fromBase64(photoSteps::jpegBase64(picture(102, 126)).toLatin1());
     QVERIFY(jpeg.startsWith("\xFF\xD8"));
     QCOMPARE(QImage::fromData(jpeg, "JPG").size(), QSize(102, 126));
     QVERIFY(photoSteps::jpegBase64(QImage()).isEmpty());
@@ -148,7 +153,8 @@ void TestVerificationSteps::missingPictureLeavesTheOlderFile()
     QVERIFY(written.open(QIODevice::ReadOnly));
     const QByteArray first = written.readAll();
     QVERIFY(first.startsWith("\xFF\xD8")); // JPEG, as the suffix says
-    QCOMPARE(photoSteps::absolutePath(photoSteps::cardPhotoFile), QDir(dir.path()).absoluteFilePath("zp1.jpg"));
+    QCOMPARE(photoSteps::absolutePath(photoSteps::cardPhotoFile),
+        QDir(dir.path()).absoluteFilePath("zp1.jpg"));
 
     QVERIFY(!photoSteps::save(QImage(), photoSteps::cardPhotoFile));
     written.seek(0);
@@ -177,7 +183,7 @@ void TestVerificationSteps::plantedLinkIsReplacedNotFollowed()
         QVERIFY(!QFileInfo(file).isSymLink());
         QCOMPARE(QImage(file, "JPG").size(), QSize(20, 30));
         QVERIFY(output.lines().contains("photo file was a link, replaced by a file: "
-                                        + photoSteps::absolutePath(file).toLocal8Bit()));
+            + photoSteps::absolutePath(file).toLocal8Bit()));
     }
     QVERIFY(target.open(QIODevice::ReadOnly));
     QCOMPARE(target.readAll(), QByteArray("keep me"));

@@ -15,6 +15,7 @@ private slots:
 
 void TestBase64Text::decode_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<bool>("valid");
     QTest::addColumn<QByteArray>("bytes");
@@ -31,6 +32,7 @@ void TestBase64Text::decode_data()
     QTest::newRow("URL alphabet") << QByteArray("ab-_") << false << QByteArray();
     QTest::newRow("blank") << QByteArray("TW Fu") << false << QByteArray();
     QTest::newRow("high byte") << QByteArray("TWF\xc3\xa4") << false << QByteArray();
+    // clang-format on
 }
 
 void TestBase64Text::decode()
@@ -51,7 +53,7 @@ void TestBase64Text::agreesWithQtOnEveryLength()
         const QByteArray text = bytes.toBase64();
         QCOMPARE(Base64Text::decode(text).value_or("-"), bytes);
         QCOMPARE(Base64Text::decode(bytes.toBase64(QByteArray::OmitTrailingEquals)).value_or("-"),
-                 bytes);
+            bytes);
         bytes.append(char(length * 37 + 11));
     }
 }

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,7 +16,6 @@
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QDeadlineTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -50,7 +50,7 @@ QByteArray pct(const QString &text)
 }
 
 QByteArray photoBase64(const QColor &color = Qt::darkCyan, const QSize &size = QSize(64, 80),
-                       const char *format = "JPG")
+    const char *format = "JPG")
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(color);
@@ -139,15 +139,15 @@ private slots:
     void helpNamesTheDemoAccount();
 
 private:
-    Reply call(const QByteArray &method, const QByteArray &pathAndQuery,
-               const QByteArray &body = {});
+    Reply call(
+        const QByteArray &method, const QByteArray &pathAndQuery, const QByteArray &body = {});
     Reply raw(const QByteArray &method, const QByteArray &target, const QByteArray &body,
-              const QByteArray &headers = {});
+        const QByteArray &headers = {});
     QByteArray hostAndPort() const;
     QJsonObject newCaptcha(QString *id);
     QByteArray sendVerifyCode(const QString &captchaAnswer, const QString &password = "demo1234");
     QByteArray verificationBody(const QString &path, const QByteArray &token, const QString &name,
-                                const QString &id, const QString &checksum = {});
+        const QString &id, const QString &checksum = {});
     QJsonArray records(const QDateTime &from, const QDateTime &to);
     int points();
     void setPoints(int points);
@@ -157,8 +157,8 @@ private:
     QByteArray m_token;
 };
 
-Reply TestDevService::call(const QByteArray &method, const QByteArray &pathAndQuery,
-                           const QByteArray &body)
+Reply TestDevService::call(
+    const QByteArray &method, const QByteArray &pathAndQuery, const QByteArray &body)
 {
     QNetworkRequest request(QUrl(QString::fromUtf8(m_service.baseUrl() + pathAndQuery)));
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
@@ -181,8 +181,8 @@ QByteArray TestDevService::hostAndPort() const
 
 // Exact bytes on the wire, for what QUrl would repair before sending. `headers` (each line
 // ended by CR LF) come first and replace the default Host and Content-Length.
-Reply TestDevService::raw(const QByteArray &method, const QByteArray &target, const QByteArray &body,
-                          const QByteArray &headers)
+Reply TestDevService::raw(const QByteArray &method, const QByteArray &target,
+    const QByteArray &body, const QByteArray &headers)
 {
     const QUrl base(QString::fromUtf8(m_service.baseUrl()));
     QTcpSocket socket;
@@ -195,8 +195,7 @@ Reply TestDevService::raw(const QByteArray &method, const QByteArray &target, co
     if (!headers.contains("Transfer-Encoding:"))
         head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     socket.write(method + ' ' + target + " HTTP/1.1\r\n" + head
-                 + "Content-Type: application/x-www-form-urlencoded\r\nConnection: close\r\n\r\n"
-                 + body);
+        + "Content-Type: application/x-www-form-urlencoded\r\nConnection: close\r\n\r\n" + body);
     QByteArray response;
     while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(10000))
         response += socket.readAll();
@@ -225,8 +224,7 @@ QByteArray TestDevService::sendVerifyCode(const QString &captchaAnswer, const QS
 }
 
 QByteArray TestDevService::verificationBody(const QString &path, const QByteArray &token,
-                                            const QString &name, const QString &id,
-                                            const QString &checksum)
+    const QString &name, const QString &id, const QString &checksum)
 {
     const QByteArray tail = "&token=" + pct(token) + "&machine=" + machine;
     const QByteArray live = "zp2=" + pct(photoBase64());
@@ -242,23 +240,23 @@ QJsonArray TestDevService::records(const QDateTime &from, const QDateTime &to)
 {
     const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
     const Reply reply = call("PUT", "/clientrecord",
-                             "&token=" + pct(m_token) + "&start=" + pct(from.toString(format))
-                                 + "&end=" + pct(to.toString(format)) + "&machine=" + machine);
+        "&token=" + pct(m_token) + "&start=" + pct(from.toString(format))
+            + "&end=" + pct(to.toString(format)) + "&machine=" + machine);
     return QJsonDocument::fromJson(reply.json["data"].toString().toUtf8()).array();
 }
 
 int TestDevService::points()
 {
-    const Reply reply =
-        call("GET", "/checkclientqrcode?token=" + m_token + "&machine=" + machine);
+    const Reply reply = call("GET", "/checkclientqrcode?token=" + m_token + "&machine=" + machine);
     return reply.json["money"].toInt(-1);
 }
 
 void TestDevService::setPoints(int points)
 {
-    QVERIFY(m_service.admin("POST", "/dev/points", "account=demo&points=" + QByteArray::number(points))
-                .toObject()["ok"]
-                .toBool());
+    QVERIFY(
+        m_service.admin("POST", "/dev/points", "account=demo&points=" + QByteArray::number(points))
+            .toObject()["ok"]
+            .toBool());
 }
 
 void TestDevService::initTestCase()
@@ -313,6 +311,7 @@ void TestDevService::reloadReplacesTheCaptcha()
 
 void TestDevService::sendVerifyCodeRefusals_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("answer"); // null: the right answer
     QTest::addColumn<QString>("password");
     QTest::addColumn<int>("errCode");
@@ -320,6 +319,7 @@ void TestDevService::sendVerifyCodeRefusals_data()
     QTest::newRow("wrong captcha") << "QQQQ" << "demo1234" << 402;
     QTest::newRow("empty captcha") << "" << "demo1234" << 402;
     QTest::newRow("wrong password") << QString() << "demo12345" << 401;
+    // clang-format on
 }
 
 void TestDevService::sendVerifyCodeRefusals()
@@ -331,7 +331,8 @@ void TestDevService::sendVerifyCodeRefusals()
     QCOMPARE(reply.json["path"].toString(), QString("/sendverifycode"));
     QCOMPARE(reply.json["errCode"].toInt(), errCode);
     if (errCode == 200)
-        QVERIFY(QRegularExpression("^[0-9A-F]{32}$").match(reply.json["data"].toString()).hasMatch());
+        QVERIFY(
+            QRegularExpression("^[0-9A-F]{32}$").match(reply.json["data"].toString()).hasMatch());
     else
         QVERIFY(!reply.json["msg"].toString().isEmpty());
 }
@@ -355,7 +356,7 @@ void TestDevService::smsLoginRetriesAfterAWrongCode()
     QCOMPARE(code.size(), 6);
     QVERIFY(m_service.output().contains(code));
     QCOMPARE(m_service.admin("GET", "/dev/smscode?account=demo").toObject()["token"].toString(),
-             QString::fromLatin1(token));
+        QString::fromLatin1(token));
 
     const QByteArray wrongCode = code == "000000" ? "111111" : "000000";
     const QByteArray prefix = "token=" + pct(token) + "&code=";
@@ -364,8 +365,8 @@ void TestDevService::smsLoginRetriesAfterAWrongCode()
     QCOMPARE(reply.json["errCode"].toInt(), 403);
     QVERIFY(!reply.json["msg"].toString().isEmpty());
     // Still pending: refused by the other endpoints.
-    const QByteArray info = "/getclientinfo?token=" + token + "&machine=" + machine
-        + "&hash=" + md5Hex("x");
+    const QByteArray info
+        = "/getclientinfo?token=" + token + "&machine=" + machine + "&hash=" + md5Hex("x");
     QCOMPARE(call("GET", info).json["errCode"].toInt(), 2);
 
     reply = call("POST", "/auth/clientauth", prefix + code.toLatin1() + "&machine=" + machine);
@@ -378,6 +379,7 @@ void TestDevService::smsLoginRetriesAfterAWrongCode()
 
 void TestDevService::sessionChecks_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("who"); // unknown, pending or other-machine
     QTest::addColumn<int>("errCode");
@@ -389,6 +391,7 @@ void TestDevService::sessionChecks_data()
         QTest::addRow("%s pending token", qPrintable(path)) << path << "pending" << 2;
         QTest::addRow("%s other machine", qPrintable(path)) << path << "other-machine" << 3;
     }
+    // clang-format on
 }
 
 void TestDevService::sessionChecks()
@@ -401,7 +404,10 @@ void TestDevService::sessionChecks()
     if (who == "unknown")
         token = QByteArray(32, 'A');
     if (who == "pending")
-        token = call("POST", "/auth/sendverifycode", sendVerifyCode(QString())).json["data"].toString().toLatin1();
+        token = call("POST", "/auth/sendverifycode", sendVerifyCode(QString()))
+                    .json["data"]
+                    .toString()
+                    .toLatin1();
     if (who == "other-machine")
         usedMachine = otherMachine;
 
@@ -416,10 +422,10 @@ void TestDevService::sessionChecks()
         reply = call("GET", path.toLatin1() + '?' + common);
     else if (path == "/clientrecord")
         reply = call("PUT", path.toLatin1(),
-                     "&" + common + "&start=2020-01-01%2000%3A00%3A00&end=2030-01-01%2000%3A00%3A00");
+            "&" + common + "&start=2020-01-01%2000%3A00%3A00&end=2030-01-01%2000%3A00%3A00");
     else
         reply = call("PUT", path.toLatin1(),
-                     verificationBody(path, token, "张三", validId, "0").replace(machine, usedMachine));
+            verificationBody(path, token, "张三", validId, "0").replace(machine, usedMachine));
     QCOMPARE(reply.json["path"].toString(), path);
     QVERIFY(reply.json.contains("flag"));
     QCOMPARE(reply.json["errCode"].toInt(), errCode);
@@ -429,13 +435,14 @@ void TestDevService::sessionChecks()
 
 void TestDevService::clientInfoIsJsonText()
 {
-    const Reply reply = call("GET", "/getclientinfo?token=" + m_token + "&machine=" + machine
-                                        + "&hash=" + md5Hex("program"));
+    const Reply reply = call("GET",
+        "/getclientinfo?token=" + m_token + "&machine=" + machine + "&hash=" + md5Hex("program"));
     QCOMPARE(reply.json["path"].toString(), QString("/getclientinfo"));
     QVERIFY(reply.json["flag"].isDouble());
     QCOMPARE(reply.json["errCode"].toInt(), 0);
-    const QJsonObject info =
-        QJsonDocument::fromJson(reply.json["data"].toString().toUtf8()).object()["accountinfo"].toObject();
+    const QJsonObject info = QJsonDocument::fromJson(reply.json["data"].toString().toUtf8())
+                                 .object()["accountinfo"]
+                                 .toObject();
     QCOMPARE(info["placeName"].toString(), QString("维斯卡网咖（演示店）"));
     QCOMPARE(info["curVersion"].toInt(), 10203);
 }
@@ -455,7 +462,7 @@ void TestDevService::qrTextHasTheClientsShape()
     QCOMPARE(renewed.json["path"].toString(), QString("/getclientqrcode"));
     QVERIFY(renewed.json["data"].toString() != first);
     QCOMPARE(call("GET", query + "1&machine=" + machine).json["data"].toString(),
-             renewed.json["data"].toString());
+        renewed.json["data"].toString());
     QCOMPARE(call("GET", query + "3&machine=" + machine).json["errCode"].toInt(), 1);
 }
 
@@ -472,11 +479,17 @@ void TestDevService::checkReportsPoints()
 void TestDevService::qrCustomersAreDeliveredOnce()
 {
     const QByteArray ownPhoto = photoBase64(Qt::yellow);
-    QVERIFY(m_service.admin("POST", "/dev/qrcustomer", "name=" + pct("李四") + "&idcard=" + validId.toLatin1())
-                .toObject()["ok"].toBool());
-    QVERIFY(m_service.admin("POST", "/dev/qrcustomer",
-                            "name=" + pct("王五") + "&idcard=" + validIdX.toLatin1() + "&photo=" + pct(ownPhoto))
-                .toObject()["ok"].toBool());
+    QVERIFY(m_service
+                .admin("POST", "/dev/qrcustomer",
+                    "name=" + pct("李四") + "&idcard=" + validId.toLatin1())
+                .toObject()["ok"]
+                .toBool());
+    QVERIFY(m_service
+                .admin("POST", "/dev/qrcustomer",
+                    "name=" + pct("王五") + "&idcard=" + validIdX.toLatin1()
+                        + "&photo=" + pct(ownPhoto))
+                .toObject()["ok"]
+                .toBool());
 
     const QByteArray check = "/checkclientqrcode?token=" + m_token + "&machine=" + machine;
     const QStringList expectedNames { "李四", "王五" };
@@ -504,28 +517,35 @@ void TestDevService::qrCustomersAreDeliveredOnce()
 
 void TestDevService::photoUpdateNeedsADeliveredChecksum()
 {
-    const QString checksum =
-        m_service.admin("POST", "/dev/qrcustomer", "name=" + pct("赵六") + "&idcard=" + validId.toLatin1())
-            .toObject()["checksum"].toString();
+    const QString checksum = m_service
+                                 .admin("POST", "/dev/qrcustomer",
+                                     "name=" + pct("赵六") + "&idcard=" + validId.toLatin1())
+                                 .toObject()["checksum"]
+                                 .toString();
     const auto update = [&] {
         return call("PUT", "/updatecurrentphoto",
-                    verificationBody("/updatecurrentphoto", m_token, {}, {}, checksum)).json;
+            verificationBody("/updatecurrentphoto", m_token, {}, {}, checksum))
+            .json;
     };
     QCOMPARE(update()["errCode"].toInt(), 6); // queued, not yet delivered
-    QCOMPARE(call("GET", "/checkclientqrcode?token=" + m_token + "&machine=" + machine).json["flag"].toInt(), 2);
+    QCOMPARE(call("GET", "/checkclientqrcode?token=" + m_token + "&machine=" + machine)
+                 .json["flag"]
+                 .toInt(),
+        2);
 
     const QJsonObject passed = update();
     QCOMPARE(passed["path"].toString(), QString("/updatecurrentphoto"));
     QCOMPARE(passed["errCode"].toInt(), 0);
     QCOMPARE(passed["data"].toString(), QString("X0XX"));
-    const QJsonArray list = records(QDateTime::currentDateTime().addSecs(-5),
-                                    QDateTime::currentDateTime().addSecs(5));
+    const QJsonArray list = records(
+        QDateTime::currentDateTime().addSecs(-5), QDateTime::currentDateTime().addSecs(5));
     QCOMPARE(list.last().toObject()["PersonId"].toString(), validId);
     QCOMPARE(update()["errCode"].toInt(), 6); // used up
 }
 
 void TestDevService::verificationsDeductAndRecord_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("force"); // empty, pass or fail
@@ -536,6 +556,7 @@ void TestDevService::verificationsDeductAndRecord_data()
     QTest::newRow("manual, failing name") << "/checkwithhandle" << "李不通过" << "" << "X1XX";
     QTest::newRow("forced fail") << "/checkwithidcard" << "张三" << "fail" << "01XX";
     QTest::newRow("forced pass beats the name") << "/checkwithhandle" << "张不通过" << "pass" << "X0XX";
+    // clang-format on
 }
 
 void TestDevService::verificationsDeductAndRecord()
@@ -545,11 +566,14 @@ void TestDevService::verificationsDeductAndRecord()
     QFETCH(QString, force);
     QFETCH(QString, data);
     if (!force.isEmpty())
-        QVERIFY(m_service.admin("POST", "/dev/force", "verdict=" + force.toLatin1()).toObject()["ok"].toBool());
+        QVERIFY(m_service.admin("POST", "/dev/force", "verdict=" + force.toLatin1())
+                    .toObject()["ok"]
+                    .toBool());
     const QDateTime from = QDateTime::currentDateTime().addSecs(-1);
     const int recordsBefore = records(from, from.addSecs(3600)).size();
 
-    const Reply reply = call("PUT", path.toLatin1(), verificationBody(path, m_token, name, validIdX));
+    const Reply reply
+        = call("PUT", path.toLatin1(), verificationBody(path, m_token, name, validIdX));
     QCOMPARE(reply.json["path"].toString(), path);
     QVERIFY(reply.json["flag"].isDouble());
     QCOMPARE(reply.json["errCode"].toInt(), 0);
@@ -567,19 +591,22 @@ void TestDevService::verificationsDeductAndRecord()
 
 void TestDevService::recordsFollowTheTimeRange()
 {
-    QCOMPARE(call("PUT", "/checkwithhandle", verificationBody("/checkwithhandle", m_token, "张三", validId))
-                 .json["errCode"].toInt(), 0);
+    QCOMPARE(call("PUT", "/checkwithhandle",
+                 verificationBody("/checkwithhandle", m_token, "张三", validId))
+                 .json["errCode"]
+                 .toInt(),
+        0);
     const QDateTime now = QDateTime::currentDateTime();
     const QJsonArray recent = records(now.addSecs(-2), now.addSecs(2));
     QVERIFY(!recent.isEmpty());
     // Both ends are inclusive.
-    const QDateTime created =
-        QDateTime::fromString(recent.last().toObject()["Create"].toString(), "yyyy-MM-ddThh:mm:ss");
+    const QDateTime created = QDateTime::fromString(
+        recent.last().toObject()["Create"].toString(), "yyyy-MM-ddThh:mm:ss");
     QCOMPARE(records(created, created).last().toObject(), recent.last().toObject());
     QVERIFY(records(now.addDays(-2), now.addDays(-1)).isEmpty());
 
     const Reply reply = call("PUT", "/clientrecord",
-                             "&token=" + m_token + "&start=yesterday&end=today&machine=" + machine);
+        "&token=" + m_token + "&start=yesterday&end=today&machine=" + machine);
     QCOMPARE(reply.json["errCode"].toInt(), 1);
 }
 
@@ -598,6 +625,7 @@ void TestDevService::realSizePhotosAreAccepted()
 // (compared as none, "X" first), a one-character name is a name.
 void TestDevService::edgeInputsAreJudged_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("path");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("cardPhoto"); // zp1 for the card path
@@ -609,6 +637,7 @@ void TestDevService::edgeInputsAreJudged_data()
         << "00XX";
     QTest::newRow("one-character name, manual") << QByteArray("/checkwithhandle") << "张" << QByteArray()
         << "X0XX";
+    // clang-format on
 }
 
 void TestDevService::edgeInputsAreJudged()
@@ -617,9 +646,9 @@ void TestDevService::edgeInputsAreJudged()
     QFETCH(QString, name);
     QFETCH(QByteArray, cardPhoto);
     const QByteArray card = path == "/checkwithidcard" ? "&zp1=" + pct(cardPhoto) : QByteArray();
-    const Reply reply = call("PUT", path, "&name=" + pct(name) + "&id=" + validId.toLatin1() + card
-                                              + "&zp2=" + pct(photoBase64()) + "&token=" + m_token
-                                              + "&machine=" + machine);
+    const Reply reply = call("PUT", path,
+        "&name=" + pct(name) + "&id=" + validId.toLatin1() + card + "&zp2=" + pct(photoBase64())
+            + "&token=" + m_token + "&machine=" + machine);
     QCOMPARE(reply.json["errCode"].toInt(), 0);
     QTEST(reply.json["data"].toString(), "data");
     QCOMPARE(points(), 99);
@@ -630,8 +659,8 @@ void TestDevService::exhaustedPointsRefuseWithoutDeduction()
     setPoints(0);
     const QDateTime from = QDateTime::currentDateTime().addSecs(-1);
     const int recordsBefore = records(from, from.addSecs(3600)).size();
-    const Reply reply = call("PUT", "/checkwithhandle",
-                             verificationBody("/checkwithhandle", m_token, "张三", validId));
+    const Reply reply = call(
+        "PUT", "/checkwithhandle", verificationBody("/checkwithhandle", m_token, "张三", validId));
     QCOMPARE(reply.json["errCode"].toInt(), 4);
     QVERIFY(!reply.json["message"].toString().isEmpty());
     QCOMPARE(points(), 0);
@@ -641,7 +670,8 @@ void TestDevService::exhaustedPointsRefuseWithoutDeduction()
 void TestDevService::forcedErrorAppliesToTheNextRequestOnly()
 {
     QVERIFY(m_service.admin("POST", "/dev/force", "errcode=77&message=" + pct("系统维护中"))
-                .toObject()["ok"].toBool());
+                .toObject()["ok"]
+                .toBool());
     const QByteArray body = verificationBody("/checkwithhandle", m_token, "张三", validId);
     Reply reply = call("PUT", "/checkwithhandle", body);
     QCOMPARE(reply.json["errCode"].toInt(), 77);
@@ -656,13 +686,15 @@ void TestDevService::forcedErrorAppliesToTheNextRequestOnly()
 // waits.
 void TestDevService::stallHoldsTheAnswerAfterTheCharge()
 {
-    QCOMPARE(m_service.admin("POST", "/dev/stall", "seconds=601").toObject()["error"].isString(), true);
+    QCOMPARE(
+        m_service.admin("POST", "/dev/stall", "seconds=601").toObject()["error"].isString(), true);
     QVERIFY(m_service.admin("POST", "/dev/stall", "seconds=3").toObject()["ok"].toBool());
     const QDateTime from = QDateTime::currentDateTime().addSecs(-1);
     const int recordsBefore = records(from, from.addSecs(3600)).size();
     QNetworkRequest request(QUrl(QString::fromUtf8(m_service.baseUrl() + "/checkwithhandle")));
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
-    QNetworkReply *held = m_network.put(request, verificationBody("/checkwithhandle", m_token, "张三", validId));
+    QNetworkReply *held
+        = m_network.put(request, verificationBody("/checkwithhandle", m_token, "张三", validId));
     QTRY_COMPARE_WITH_TIMEOUT(records(from, from.addSecs(3600)).size(), recordsBefore + 1, 2000);
     QCOMPARE(points(), 99);
     QVERIFY(!held->isFinished()); // recorded, still not answered
@@ -696,6 +728,7 @@ void TestDevService::concurrentVerificationsEachCostOnePoint()
 
 void TestDevService::lockedDatabaseFailsWritesWhole_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("method");
     QTest::addColumn<QByteArray>("target");
     QTest::addColumn<QByteArray>("body");
@@ -714,6 +747,7 @@ void TestDevService::lockedDatabaseFailsWritesWhole_data()
         << verificationBody("/checkwithhandle", m_token, "张三", validId) << 9 << 0 << 99;
     QTest::newRow("customer delivery") << QByteArray("GET") << "/checkclientqrcode?" + session
                                        << QByteArray() << 9 << 2 << 100;
+    // clang-format on
 }
 
 void TestDevService::lockedDatabaseFailsWritesWhole()
@@ -725,8 +759,11 @@ void TestDevService::lockedDatabaseFailsWritesWhole()
     QFETCH(int, flagAfter);
     QFETCH(int, pointsAfter);
     if (flagAfter == 2) {
-        QVERIFY(m_service.admin("POST", "/dev/qrcustomer", "name=" + pct("钱七") + "&idcard=" + validId.toLatin1())
-                    .toObject()["ok"].toBool());
+        QVERIFY(m_service
+                    .admin("POST", "/dev/qrcustomer",
+                        "name=" + pct("钱七") + "&idcard=" + validId.toLatin1())
+                    .toObject()["ok"]
+                    .toBool());
     }
     Reply refused;
     {
@@ -752,6 +789,7 @@ void TestDevService::lockedDatabaseFailsWritesWhole()
 
 void TestDevService::badInput_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("method");
     QTest::addColumn<QByteArray>("target");
     QTest::addColumn<QByteArray>("body");
@@ -807,6 +845,7 @@ void TestDevService::badInput_data()
     QTest::newRow("unknown path") << QByteArray("GET") << QByteArray("/nowhere") << QByteArray() << 7;
     QTest::newRow("wrong method") << QByteArray("GET") << QByteArray("/checkwithhandle")
                                   << QByteArray() << 7;
+    // clang-format on
 }
 
 void TestDevService::badInput()
@@ -819,19 +858,21 @@ void TestDevService::badInput()
     QVERIFY2(!reply.json.isEmpty(), reply.body.constData());
     QCOMPARE(reply.json["errCode"].toInt(), errCode);
     QCOMPARE(reply.json["path"].toString(),
-             QString::fromLatin1(target).section('?', 0, 0).remove(QRegularExpression("^/auth")));
+        QString::fromLatin1(target).section('?', 0, 0).remove(QRegularExpression("^/auth")));
     QVERIFY(reply.json.contains("flag"));
     QCOMPARE(points(), 100);
 }
 
 void TestDevService::multipartBodyIsMalformed_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("method");
     QTest::addColumn<QByteArray>("target");
     QTest::addColumn<QString>("errorMember"); // where the refusal says why
     QTest::newRow("verification") << QByteArray("PUT") << QByteArray("/checkwithhandle") << "message";
     QTest::newRow("login") << QByteArray("POST") << QByteArray("/auth/clientauth") << "msg";
     QTest::newRow("admin") << QByteArray("POST") << QByteArray("/dev/points") << "error";
+    // clang-format on
 }
 
 void TestDevService::multipartBodyIsMalformed()
@@ -841,8 +882,8 @@ void TestDevService::multipartBodyIsMalformed()
     QFETCH(QString, errorMember);
     const QByteArray body = "--b\r\nContent-Disposition: form-data; name=\"name\"\r\n\r\n"
                             "x\r\n--b--\r\n";
-    const Reply reply = raw(method, target, body,
-                            "Content-Type: multipart/form-data; boundary=b\r\n");
+    const Reply reply
+        = raw(method, target, body, "Content-Type: multipart/form-data; boundary=b\r\n");
     QCOMPARE(reply.status, 400);
     QVERIFY2(reply.json.contains(errorMember), reply.body.constData());
     if (errorMember != "error")
@@ -877,17 +918,19 @@ void TestDevService::chunkedBodyStopsAtTheLimit()
 void TestDevService::smsCodeGuessesVoidThePendingToken()
 {
     const Reply sent = call("POST", "/auth/sendverifycode", sendVerifyCode(QString()));
-    const QByteArray prefix = "token=" + pct(sent.json["data"].toString()) + "&machine=" + machine
-        + "&code=";
+    const QByteArray prefix
+        = "token=" + pct(sent.json["data"].toString()) + "&machine=" + machine + "&code=";
     const QByteArray code = m_service.lastSmsCode().toLatin1();
     const QByteArray wrongCode = code == "000000" ? "111111" : "000000";
     for (int errCode : { 403, 403, 404 })
-        QCOMPARE(call("POST", "/auth/clientauth", prefix + wrongCode).json["errCode"].toInt(), errCode);
+        QCOMPARE(
+            call("POST", "/auth/clientauth", prefix + wrongCode).json["errCode"].toInt(), errCode);
     QCOMPARE(call("POST", "/auth/clientauth", prefix + code).json["errCode"].toInt(), 404);
 }
 
 void TestDevService::adminGate_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("method");
     QTest::addColumn<QByteArray>("target");
     QTest::addColumn<QByteArray>("headers");
@@ -912,6 +955,7 @@ void TestDevService::adminGate_data()
         << own + "Origin: http://veskar.example\r\n" << 403;
     QTest::newRow("form from an opaque origin") << QByteArray("POST") << QByteArray("/dev/points")
         << own + "Origin: null\r\n" << 403;
+    // clang-format on
 }
 
 void TestDevService::adminGate()
@@ -921,9 +965,9 @@ void TestDevService::adminGate()
     QFETCH(QByteArray, headers);
     QFETCH(int, status);
     // Allowed forms set what init() set; a refused one would have set 5.
-    const QByteArray body = method == "POST" ? QByteArray(status == 200 ? "account=demo&points=100"
-                                                                       : "account=demo&points=5")
-                                             : QByteArray();
+    const QByteArray body = method == "POST"
+        ? QByteArray(status == 200 ? "account=demo&points=100" : "account=demo&points=5")
+        : QByteArray();
     QCOMPARE(raw(method, target, body, headers).status, status);
     QCOMPARE(points(), 100);
 }
@@ -951,7 +995,7 @@ void TestDevService::slowClientsLeaveWorkersForOthers()
     QNetworkAccessManager fresh;
     fresh.setProxy(QNetworkProxy::NoProxy);
     QNetworkReply *reply = fresh.get(QNetworkRequest(QUrl(QString::fromUtf8(
-            m_service.baseUrl() + "/checkclientqrcode?token=" + m_token + "&machine=" + machine))));
+        m_service.baseUrl() + "/checkclientqrcode?token=" + m_token + "&machine=" + machine))));
     QSignalSpy(reply, &QNetworkReply::finished).wait(10000);
     QVERIFY(reply->isFinished());
     QCOMPARE(QJsonDocument::fromJson(reply->readAll()).object()["errCode"].toInt(-1), 0);
@@ -991,9 +1035,9 @@ void TestDevService::pipelinedAndChunkedRequestsAreFramed()
     const QByteArray form = "Content-Type: application/x-www-form-urlencoded\r\n";
     const QByteArray auth = "token=00&code=1&machine=" + machine;
     const QByteArray chunked = "POST /auth/clientauth HTTP/1.1\r\n" + host + form
-        + "Transfer-Encoding: chunked\r\n\r\n" + QByteArray::number(10, 16) + "\r\n"
-        + auth.left(10) + "\r\n" + QByteArray::number(auth.size() - 10, 16) + "\r\n"
-        + auth.mid(10) + "\r\n0\r\n\r\n";
+        + "Transfer-Encoding: chunked\r\n\r\n" + QByteArray::number(10, 16) + "\r\n" + auth.left(10)
+        + "\r\n" + QByteArray::number(auth.size() - 10, 16) + "\r\n" + auth.mid(10)
+        + "\r\n0\r\n\r\n";
     const QByteArray sized = "POST /auth/clientauth HTTP/1.1\r\n" + host + form
         + "Content-Length: " + QByteArray::number(auth.size()) + "\r\n\r\n" + auth;
     const QByteArray check = "GET /checkclientqrcode?token=" + m_token + "&machine=" + machine
@@ -1012,7 +1056,8 @@ void TestDevService::pipelinedAndChunkedRequestsAreFramed()
         if (headEnd < 0 || !length.hasMatch()
             || received.size() < headEnd + 4 + length.captured(1).toInt())
             continue;
-        replies << QJsonDocument::fromJson(received.mid(headEnd + 4, length.captured(1).toInt())).object();
+        replies << QJsonDocument::fromJson(received.mid(headEnd + 4, length.captured(1).toInt()))
+                       .object();
         received.remove(0, headEnd + 4 + length.captured(1).toInt());
     }
     QCOMPARE(replies.size(), 3);
@@ -1036,9 +1081,8 @@ void TestDevService::connectionBurstIsNotDropped()
         sockets.back()->connectToHost(base.host(), quint16(base.port()));
     }
     const auto connected = [&] {
-        return int(std::count_if(sockets.cbegin(), sockets.cend(), [](const auto &socket) {
-            return socket->state() == QAbstractSocket::ConnectedState;
-        }));
+        return int(std::count_if(sockets.cbegin(), sockets.cend(),
+            [](const auto &socket) { return socket->state() == QAbstractSocket::ConnectedState; }));
     };
     QTRY_COMPARE_WITH_TIMEOUT(connected(), count, 5000);
 }
@@ -1059,8 +1103,8 @@ void TestDevService::unreadOutputNeverBlocks()
     QProcess service;
     service.setStandardOutputFile(QString::fromLocal8Bit(fifo));
     service.start(VESKAR_BIN_DIR "/veskar-devservice",
-                  { "--host", "127.0.0.1", "--port", QString::number(port), "--db",
-                    dir.filePath("devservice.sqlite") });
+        { "--host", "127.0.0.1", "--port", QString::number(port), "--db",
+            dir.filePath("devservice.sqlite") });
     QVERIFY(service.waitForStarted(10000));
 
     QNetworkAccessManager network;
@@ -1092,7 +1136,7 @@ void TestDevService::adminPageAndForm()
 {
     // As a browser sends the form: a space as "+".
     const Reply form = call("POST", "/dev/qrcustomer",
-                            "back=1&account=demo&name=" + pct("钱七") + "+Lee&idcard=" + validId.toLatin1());
+        "back=1&account=demo&name=" + pct("钱七") + "+Lee&idcard=" + validId.toLatin1());
     QCOMPARE(form.status, 303);
     const Reply page = call("GET", "/dev/");
     QCOMPARE(page.status, 200);
@@ -1100,11 +1144,15 @@ void TestDevService::adminPageAndForm()
     QVERIFY(html.contains("维斯卡网咖（演示店）"));
     QVERIFY(html.contains("钱七 Lee"));
     QVERIFY(html.contains("action=\"/dev/qrcustomer\""));
-    const Reply refused = call("POST", "/dev/qrcustomer", "back=1&name=" + pct("<b>钱七</b>") + "&idcard=1");
+    const Reply refused
+        = call("POST", "/dev/qrcustomer", "back=1&name=" + pct("<b>钱七</b>") + "&idcard=1");
     QCOMPARE(refused.status, 400);
     QVERIFY(!refused.body.contains("<b>"));
     // Drain the queued customer so later checks report points.
-    QCOMPARE(call("GET", "/checkclientqrcode?token=" + m_token + "&machine=" + machine).json["flag"].toInt(), 2);
+    QCOMPARE(call("GET", "/checkclientqrcode?token=" + m_token + "&machine=" + machine)
+                 .json["flag"]
+                 .toInt(),
+        2);
 }
 
 void TestDevService::requestLogMasksSecrets()

@@ -50,6 +50,7 @@ void TestAboutDialog::cleanup()
 
 void TestAboutDialog::showsTheValues_data()
 {
+    // clang-format off
     QTest::addColumn<int>("version");
     QTest::addColumn<QByteArray>("account");
     QTest::addColumn<QByteArray>("place");
@@ -64,6 +65,7 @@ void TestAboutDialog::showsTheValues_data()
             << QByteArray("维斯卡网咖（演示店）城南大道一百二十八号二楼") << "7" << 2;
     QTest::newRow("markup in names is text")
             << 7 << QByteArray("<b>x</b>") << QByteArray("<b>网咖</b>") << "7" << 1;
+    // clang-format on
 }
 
 void TestAboutDialog::showsTheValues()

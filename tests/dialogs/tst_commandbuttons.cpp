@@ -50,6 +50,7 @@ void TestCommandButtons::cleanup()
 
 void TestCommandButtons::buttonRunsItsDialog_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("button");
     QTest::addColumn<QByteArray>("account");
     QTest::addColumn<QString>("dialog"); // class of the modal dialog; empty for none
@@ -65,6 +66,7 @@ void TestCommandButtons::buttonRunsItsDialog_data()
                                   << "pushButton_cancel";
     QTest::newRow("about") << "pushButton_3" << QByteArray() << "QAboutDialog"
                            << "pushButton_cancel";
+    // clang-format on
 }
 
 void TestCommandButtons::buttonRunsItsDialog()
@@ -93,7 +95,7 @@ void TestCommandButtons::buttonRunsItsDialog()
 
     // Returns only when the dialog's exec() has.
     QTest::mouseClick(window->findChild<QPushButton *>(button), Qt::LeftButton);
-    QCOMPARE(opened, dialog.isEmpty() ? QStringList() : QStringList{dialog});
+    QCOMPARE(opened, dialog.isEmpty() ? QStringList() : QStringList { dialog });
     QVERIFY(!QApplication::activeModalWidget());
 }
 

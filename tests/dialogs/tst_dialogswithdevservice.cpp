@@ -39,7 +39,7 @@ struct Verification
 // Presses a button of the window and, inside the dialog's own event loop, hands the dialog to
 // `look` before closing it with `closeButton`. False when no dialog opened.
 bool openAndLook(Veskar &window, const char *button, const char *closeButton,
-                 const std::function<void(QWidget *)> &look)
+    const std::function<void(QWidget *)> &look)
 {
     bool seen = false;
     QTimer poll;
@@ -104,12 +104,11 @@ QJsonObject TestDialogsWithDevService::verify(const Verification &person)
 {
     using serviceRequest::formValue;
     QNetworkAccessManager manager;
-    QNetworkReply *reply = serviceRequest::sendForm(
-            manager, serviceRequest::FormMethod::Put, endpoint::checkWithHandle,
-            "name=" + formValue(person.name) + "&id=" + formValue(person.id)
-                    + "&zp2=" + formValue(QString::fromLatin1(photo))
-                    + "&token=" + formValue(QString::fromLatin1(netbarToken))
-                    + "&machine=" + machine);
+    QNetworkReply *reply = serviceRequest::sendForm(manager, serviceRequest::FormMethod::Put,
+        endpoint::checkWithHandle,
+        "name=" + formValue(person.name) + "&id=" + formValue(person.id)
+            + "&zp2=" + formValue(QString::fromLatin1(photo))
+            + "&token=" + formValue(QString::fromLatin1(netbarToken)) + "&machine=" + machine);
     reply->setParent(this);
     if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000))
         return {};
@@ -133,30 +132,36 @@ QStringList TestDialogsWithDevService::shownRows(const QRecordDialog &dialog) co
     const QAbstractItemModel *model = dialog.findChild<QTableView *>("tableView_record")->model();
     QStringList rows;
     for (int row = 0; model && row < model->rowCount(); ++row)
-        rows << model->index(row, 1).data().toString() + '|' + model->index(row, 2).data().toString();
+        rows << model->index(row, 1).data().toString() + '|'
+                + model->index(row, 2).data().toString();
     return rows;
 }
 
 void TestDialogsWithDevService::listsTheVerificationsMade()
 {
     // Passed, failed (charged as well) and refused (not charged) verifications.
-    QCOMPARE(verify({"张三", "110101199003071233"}).value("errCode").toInt(), 0);
-    QCOMPARE(verify({"李四不通过", "11010519491231002X"}).value("errCode").toInt(), 0);
-    QCOMPARE(verify({"王五", "110101199003071234"}).value("errCode").toInt(), 5);
-    QCOMPARE(verify({"赵六", "310105197902034560"}).value("errCode").toInt(), 0);
+    QCOMPARE(verify({ "张三", "110101199003071233" }).value("errCode").toInt(), 0);
+    QCOMPARE(verify({ "李四不通过", "11010519491231002X" }).value("errCode").toInt(), 0);
+    QCOMPARE(verify({ "王五", "110101199003071234" }).value("errCode").toInt(), 5);
+    QCOMPARE(verify({ "赵六", "310105197902034560" }).value("errCode").toInt(), 0);
 
     QRecordDialog dialog(machine, nullptr);
     dialog.open();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     searchLastHour(dialog);
-    const QStringList expected{"110101199003071233|99", "11010519491231002X|98",
-                               "310105197902034560|97"};
+    const QStringList expected { "110101199003071233|99", "11010519491231002X|98",
+        "310105197902034560|97" };
     QTRY_COMPARE_WITH_TIMEOUT(shownRows(dialog), expected, 10000);
     QCOMPARE(dialog.findChild<QLineEdit *>("total")->text(), QString("3"));
-    const QString firstTime =
-            dialog.findChild<QTableView *>("tableView_record")->model()->index(0, 0).data().toString();
-    QVERIFY2(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$").match(firstTime).hasMatch(),
-             qPrintable(firstTime));
+    const QString firstTime = dialog.findChild<QTableView *>("tableView_record")
+                                  ->model()
+                                  ->index(0, 0)
+                                  .data()
+                                  .toString();
+    QVERIFY2(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$")
+                 .match(firstTime)
+                 .hasMatch(),
+        qPrintable(firstTime));
 }
 
 void TestDialogsWithDevService::refusalShowsTheServiceMessage()
@@ -192,7 +197,8 @@ void TestDialogsWithDevService::mainWindowDialogsShowWhatTheServiceSent()
 
     QByteArray link;
     QVERIFY(openAndLook(window, "pushButton_recharge", "pushButton_cancel", [&](QWidget *pay) {
-        link = decodeQr(pay->findChild<QLabel *>("label_qrcode")->pixmap(Qt::ReturnByValue).toImage());
+        link = decodeQr(
+            pay->findChild<QLabel *>("label_qrcode")->pixmap(Qt::ReturnByValue).toImage());
     }));
     QCOMPARE(link, QByteArray("http://pay.example.test/pay/money.html?barid=demo"));
 }

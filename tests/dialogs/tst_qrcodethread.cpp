@@ -68,6 +68,7 @@ void TestQRcodeThread::render(const QString &text, int width, int height)
 
 void TestQRcodeThread::picturesDecodeToTheirText_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
@@ -81,6 +82,7 @@ void TestQRcodeThread::picturesDecodeToTheirText_data()
             << QStringLiteral("http://127.0.0.1/pay/index.html?barid=demo") << 261 << 241;
     QTest::newRow("link near version 40 capacity")
             << linkOfLength(version40QBytes - 10) << 177 * 4 << 177 * 4;
+    // clang-format on
 }
 
 void TestQRcodeThread::picturesDecodeToTheirText()
@@ -132,7 +134,7 @@ void TestQRcodeThread::emptyTextGivesNothing()
     StdoutCapture out;
     render(QString(), 164, 164);
     QVERIFY(received.isEmpty());
-    QCOMPARE(out.lines(), QList<QByteArray>{"qrcode thread finish"});
+    QCOMPARE(out.lines(), QList<QByteArray> { "qrcode thread finish" });
 }
 
 void TestQRcodeThread::textBeyondCapacityGivesOneLineAndNoPicture()
@@ -141,8 +143,9 @@ void TestQRcodeThread::textBeyondCapacityGivesOneLineAndNoPicture()
     const QString tooLong = linkOfLength(version40QBytes + 200);
     render(tooLong, 164, 164);
     QVERIFY(received.isEmpty());
-    const QList<QByteArray> expected{"qrcode encode failed, bytes=" + QByteArray::number(tooLong.size()),
-                                     "qrcode thread finish"};
+    const QList<QByteArray> expected {
+        "qrcode encode failed, bytes=" + QByteArray::number(tooLong.size()), "qrcode thread finish"
+    };
     QCOMPARE(out.lines(), expected);
 }
 
@@ -152,7 +155,7 @@ void TestQRcodeThread::linesOfOneRender()
     render(QStringLiteral("VSK,demo-1"), 261, 241);
     QCOMPARE(received.size(), 1);
     // The destructor's line comes once, after the worker's.
-    const QList<QByteArray> expected{"temp_width=261;temp_height=241", "qrcode thread finish"};
+    const QList<QByteArray> expected { "temp_width=261;temp_height=241", "qrcode thread finish" };
     QCOMPARE(out.lines(), expected);
 }
 

@@ -58,6 +58,7 @@ void TestQrDialogs::cleanup()
 
 void TestQrDialogs::showTheirLink_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QByteArray>("account");
     QTest::addColumn<QByteArray>("link");
@@ -84,6 +85,7 @@ void TestQrDialogs::showTheirLink_data()
     QTest::newRow("app download, no link")
             << "app" << QByteArray() << QByteArray() << "AppDownloadDlg" << "APP下载二维码"
             << QString() << false;
+    // clang-format on
 }
 
 void TestQrDialogs::showTheirLink()

@@ -30,9 +30,9 @@ namespace {
 const char machine[] = "0123456789ABCDEF0123456789ABCDEF";
 
 QJsonObject record(const QString &created, const QString &personId, const QJsonValue &cost,
-                   const QJsonValue &balance)
+    const QJsonValue &balance)
 {
-    QJsonObject object{{"Create", created}, {"PersonId", personId}};
+    QJsonObject object { { "Create", created }, { "PersonId", personId } };
     if (!cost.isUndefined())
         object.insert("ActualCost", cost);
     if (!balance.isUndefined())
@@ -44,16 +44,16 @@ QJsonObject record(const QString &created, const QString &personId, const QJsonV
 QByteArray listReply(const QJsonArray &records)
 {
     const QString data = QString::fromUtf8(QJsonDocument(records).toJson(QJsonDocument::Compact));
-    return QJsonDocument(QJsonObject{{"path", "/clientrecord"}, {"flag", 0}, {"errCode", 0},
-                                     {"message", ""}, {"data", data}})
-            .toJson(QJsonDocument::Compact);
+    return QJsonDocument(QJsonObject { { "path", "/clientrecord" }, { "flag", 0 }, { "errCode", 0 },
+                             { "message", "" }, { "data", data } })
+        .toJson(QJsonDocument::Compact);
 }
 
 // What the previous search showed; every case that must keep the table starts from it.
-const QStringList previousRows{"2019-04-30 09:00:00|110101199003077777|42"};
+const QStringList previousRows { "2019-04-30 09:00:00|110101199003077777|42" };
 QByteArray previousReply()
 {
-    return listReply({record("2019-04-30T09:00:00", "110101199003077777", 3, 42)});
+    return listReply({ record("2019-04-30T09:00:00", "110101199003077777", 3, 42) });
 }
 
 } // namespace
@@ -99,7 +99,7 @@ void TestRecordDialog::init()
     replies_ = 0;
     // Replies are read off the GUI thread; a test waits until the dialog has taken each one in.
     connect(dialog->findChild<RecordReplyReader *>(), &RecordReplyReader::handled, this,
-            [this] { ++replies_; });
+        [this] { ++replies_; });
     dialog->open();
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
 }
@@ -149,9 +149,10 @@ void TestRecordDialog::searchSendsTheRangeEncoded()
     QCOMPARE(request.method, QByteArray("PUT"));
     QCOMPARE(request.target, QByteArray("/clientrecord"));
     QCOMPARE(request.header("content-type"), QByteArray("application/x-www-form-urlencoded"));
-    QCOMPARE(request.body, QByteArray("&token=tok%2Ben%2F1&start=2019-05-01%2008%3A05%3A09"
-                                      "&end=2019-05-02%2023%3A59%3A00"
-                                      "&machine=0123456789ABCDEF0123456789ABCDEF"));
+    QCOMPARE(request.body,
+        QByteArray("&token=tok%2Ben%2F1&start=2019-05-01%2008%3A05%3A09"
+                   "&end=2019-05-02%2023%3A59%3A00"
+                   "&machine=0123456789ABCDEF0123456789ABCDEF"));
     QVERIFY(out.lines().contains("webContent=" + previousReply()));
 }
 
@@ -164,12 +165,13 @@ void TestRecordDialog::enterStartsASearch()
     QVERIFY(server->waitFor("/clientrecord", 1, 10000));
     const QByteArray body = server->requests().first().body;
     const QByteArray today = opened.date().toString("yyyy-MM-dd").toLatin1();
-    QVERIFY2(body.contains("&start=" + today + "%20") && body.contains("&end=" + today + "%20"),
-             body);
+    QVERIFY2(
+        body.contains("&start=" + today + "%20") && body.contains("&end=" + today + "%20"), body);
 }
 
 void TestRecordDialog::replies_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QStringList>("rows");
     QTest::addColumn<QString>("total");
@@ -215,6 +217,7 @@ void TestRecordDialog::replies_data()
             << previousRows << "3" << none << false;
     QTest::newRow("body not JSON") << QByteArray("<html>502</html>") << previousRows << "3"
                                    << none << false;
+    // clang-format on
 }
 
 void TestRecordDialog::replies()
@@ -268,9 +271,11 @@ void TestRecordDialog::everyReplyGetsAFreshModelAndDropsTheOld()
 
 void TestRecordDialog::columnsStandUnderTheirTitles_data()
 {
+    // clang-format off
     QTest::addColumn<int>("records");
     QTest::newRow("one-digit row numbers") << 3;
     QTest::newRow("three-digit row numbers") << 120;
+    // clang-format on
 }
 
 // The titles are labels at fixed places: the second and third column start under theirs, the
@@ -280,7 +285,8 @@ void TestRecordDialog::columnsStandUnderTheirTitles()
     QFETCH(int, records);
     QJsonArray list;
     for (int i = 0; i < records; ++i)
-        list.append(record("2019-05-01T10:00:00", QString("11010119900307%1").arg(i, 4, 10, QChar('0')), 1, i));
+        list.append(record(
+            "2019-05-01T10:00:00", QString("11010119900307%1").arg(i, 4, 10, QChar('0')), 1, i));
     searchAndWait(listReply(list));
     QCOMPARE(table()->model()->rowCount(), records);
 
@@ -288,16 +294,15 @@ void TestRecordDialog::columnsStandUnderTheirTitles()
         const QPoint inViewport(table()->columnViewportPosition(column), 0);
         return table()->viewport()->mapTo(table()->parentWidget(), inViewport).x();
     };
-    const auto titleAt = [this](const char *name) {
-        return dialog->findChild<QLabel *>(name)->x();
-    };
+    const auto titleAt
+        = [this](const char *name) { return dialog->findChild<QLabel *>(name)->x(); };
     QCOMPARE(columnStart(1), titleAt("label_6"));
     QCOMPARE(columnStart(2), titleAt("label_7"));
     QVERIFY(columnStart(0) <= titleAt("label_5") && titleAt("label_5") < columnStart(1));
     QCOMPARE(table()->horizontalScrollBar()->maximum(), 0);
     // The row numbers of a busy day's list (five digits) are drawn whole.
     QVERIFY(table()->verticalHeader()->fontMetrics().horizontalAdvance("10000")
-            < table()->verticalHeader()->width());
+        < table()->verticalHeader()->width());
 }
 
 QTEST_MAIN(TestRecordDialog)

@@ -18,6 +18,7 @@ private slots:
 
 void TestRecordList::scannerAgreesWithTheDocument_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("answered"); // the scanner decides this text itself
 
@@ -58,6 +59,7 @@ void TestRecordList::scannerAgreesWithTheDocument_data()
     QTest::newRow("control character") << "[{\"Create\":\"T\x01\"}]" << false;
     QTest::newRow("trailing comma") << R"([{"Create":"T"},])" << false;
     QTest::newRow("empty text") << "" << false;
+    // clang-format on
 }
 
 void TestRecordList::scannerAgreesWithTheDocument()

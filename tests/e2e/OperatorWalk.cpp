@@ -26,8 +26,7 @@ const int stepTimeoutMs = 30000;
 const int pollMs = 200;
 
 // Polls `found` until it gives a non-empty value or the step's time is up.
-template <typename Value, typename Find>
-Value pollFor(Find found)
+template <typename Value, typename Find> Value pollFor(Find found)
 {
     for (QDeadlineTimer deadline(stepTimeoutMs); !deadline.hasExpired(); QThread::msleep(pollMs)) {
         const Value value = found();
@@ -73,8 +72,8 @@ QByteArray formValue(const QString &text)
 
 } // namespace
 
-OperatorWalk::OperatorWalk(const XDisplay &x, DevService &service, const QString &runFolder,
-                           const QString &shotsFolder)
+OperatorWalk::OperatorWalk(
+    const XDisplay &x, DevService &service, const QString &runFolder, const QString &shotsFolder)
     : m_x(x)
     , m_service(service)
     , m_run(runFolder)
@@ -110,8 +109,8 @@ QString OperatorWalk::waitForDialog(const QString &title)
     return dialog;
 }
 
-bool OperatorWalk::closeDialog(const QString &dialog, const QString &title, const QString &form,
-                               const QString &button)
+bool OperatorWalk::closeDialog(
+    const QString &dialog, const QString &title, const QString &form, const QString &button)
 {
     m_x.click(dialog, centre(form, button));
     return m_x.waitForNoWindow("^" + title + "$", stepTimeoutMs) || fail(title + " stayed open");
@@ -174,8 +173,8 @@ bool OperatorWalk::logIn(const QString &account, const QString &password)
     return m_x.waitForNoWindow("^QLoginDialog$", stepTimeoutMs) || fail("the login stayed open");
 }
 
-QByteArray OperatorWalk::shownQrCode(const QString &window, const QString &form,
-                                     const QString &label, const QByteArray &other)
+QByteArray OperatorWalk::shownQrCode(
+    const QString &window, const QString &form, const QString &label, const QByteArray &other)
 {
     const QRect area = formWidgetRect(form, label).translated(m_x.windowRect(window).topLeft());
     const QByteArray text = pollFor<QByteArray>([&] {
@@ -215,12 +214,12 @@ bool OperatorWalk::runCardTool(const QStringList &arguments)
 
 bool OperatorWalk::placeCard(const QString &name, const QString &id)
 {
-    return runCardTool({"put", name, id});
+    return runCardTool({ "put", name, id });
 }
 
 bool OperatorWalk::removeCard()
 {
-    return runCardTool({"remove"});
+    return runCardTool({ "remove" });
 }
 
 bool OperatorWalk::typeManualEntry(const QString &name, const QString &id)
@@ -241,7 +240,7 @@ bool OperatorWalk::queueQrCustomer(const QString &name, const QString &id)
 {
     const QJsonObject queued = m_service
                                    .admin("POST", "/dev/qrcustomer",
-                                          "name=" + formValue(name) + "&idcard=" + formValue(id))
+                                       "name=" + formValue(name) + "&idcard=" + formValue(id))
                                    .toObject();
     return queued["ok"].toBool() || fail("the service did not queue the customer");
 }
@@ -249,7 +248,7 @@ bool OperatorWalk::queueQrCustomer(const QString &name, const QString &id)
 bool OperatorWalk::forceFailingVerdict()
 {
     return m_service.admin("POST", "/dev/force", "verdict=fail").isObject()
-           || fail("the service took no forced verdict");
+        || fail("the service took no forced verdict");
 }
 
 bool OperatorWalk::liveCapturePasses(const QString &liveShotName)
@@ -261,7 +260,8 @@ bool OperatorWalk::liveCapturePasses(const QString &liveShotName)
         QThread::msleep(300); // the preview's first frames
         shot(liveShotName, live, liveForm);
     }
-    return m_x.waitForNoWindow("^QLiveDialog$", stepTimeoutMs) || fail("the live capture did not end");
+    return m_x.waitForNoWindow("^QLiveDialog$", stepTimeoutMs)
+        || fail("the live capture did not end");
 }
 
 bool OperatorWalk::requestArrived(const QString &path, int requestsBefore)
@@ -276,18 +276,18 @@ bool OperatorWalk::requestArrived(const QString &path, int requestsBefore)
 bool OperatorWalk::verificationAnswered(const QString &path, int requestsBefore)
 {
     return requestArrived(path, requestsBefore)
-           && (m_x.waitForNoWindow("^QUploadDialog$", stepTimeoutMs)
-               || fail("the waiting dialog stayed open"));
+        && (m_x.waitForNoWindow("^QUploadDialog$", stepTimeoutMs)
+            || fail("the waiting dialog stayed open"));
 }
 
-OperatorWalk::Verdict OperatorWalk::verdictAfterLiveCapture(const QString &shotName,
-                                                            const QString &liveShotName)
+OperatorWalk::Verdict OperatorWalk::verdictAfterLiveCapture(
+    const QString &shotName, const QString &liveShotName)
 {
     if (!liveCapturePasses(liveShotName))
         return Verdict::None;
     const QString window = mainWindow();
-    const QRect label =
-        formWidgetRect(mainForm, "label_result").translated(m_x.windowRect(window).topLeft());
+    const QRect label
+        = formWidgetRect(mainForm, "label_result").translated(m_x.windowRect(window).topLeft());
     for (QDeadlineTimer deadline(stepTimeoutMs); !deadline.hasExpired(); QThread::msleep(pollMs)) {
         const QImage screen = m_x.screenshot();
         const int green = pixelsOfColour(screen, label, QColor(0, 128, 0));
@@ -325,8 +325,8 @@ bool OperatorWalk::queryRecordsOfTheLastYear(int *rows)
     return closeDialog(dialog, "QRecordDialog", recordForm, "pushButton_closel");
 }
 
-QByteArray OperatorWalk::qrDialog(const QString &button, const QString &title,
-                                  const QString &shotName)
+QByteArray OperatorWalk::qrDialog(
+    const QString &button, const QString &title, const QString &shotName)
 {
     if (!clickMain(button))
         return QByteArray();

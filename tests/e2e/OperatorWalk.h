@@ -23,7 +23,7 @@ class OperatorWalk
 {
 public:
     OperatorWalk(const XDisplay &x, DevService &service, const QString &runFolder,
-                 const QString &shotsFolder);
+        const QString &shotsFolder);
 
     QString failure() const { return m_failure; }
 
@@ -31,7 +31,7 @@ public:
     QString mainWindow() const;
     // The QR code shown in `label` of `form` in `window`, once one other than `other` decodes.
     QByteArray shownQrCode(const QString &window, const QString &form, const QString &label,
-                           const QByteArray &other = QByteArray());
+        const QByteArray &other = QByteArray());
     QByteArray mainQrCode(const QByteArray &other = QByteArray());
     bool clickMain(const QString &button);
 
@@ -52,8 +52,8 @@ public:
 
     enum class Verdict { None, Passed, NotPassed };
     // The live capture as above, then the verdict in the main window, shot as `shotName`.
-    Verdict verdictAfterLiveCapture(const QString &shotName,
-                                    const QString &liveShotName = QString());
+    Verdict verdictAfterLiveCapture(
+        const QString &shotName, const QString &liveShotName = QString());
 
     // Opens the record query, moves its start a year back, queries and closes it; `rows` (when
     // given) receives how many lines of text the result table shows.
@@ -64,16 +64,16 @@ public:
     bool closeMainWindow();
 
     QJsonArray requestsTo(const QString &path) const;
-    QImage shot(const QString &name, const QString &window = QString(),
-                const QString &form = QString());
+    QImage shot(
+        const QString &name, const QString &window = QString(), const QString &form = QString());
 
 private:
     bool fail(const QString &why);
     QPoint centre(const QString &form, const QString &widget);
     QString waitForDialog(const QString &title);
     void waitForFirstPaint(const QString &window);
-    bool closeDialog(const QString &dialog, const QString &title, const QString &form,
-                     const QString &button);
+    bool closeDialog(
+        const QString &dialog, const QString &title, const QString &form, const QString &button);
     bool runCardTool(const QStringList &arguments);
 
     const XDisplay &m_x;

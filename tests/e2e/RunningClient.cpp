@@ -10,8 +10,8 @@ RunningClient::~RunningClient()
     m_process.waitForFinished(5000);
 }
 
-bool RunningClient::start(const QString &runFolder, const QProcessEnvironment &environment,
-                          const QStringList &command)
+bool RunningClient::start(
+    const QString &runFolder, const QProcessEnvironment &environment, const QStringList &command)
 {
     m_process.setProcessEnvironment(environment);
     m_process.setWorkingDirectory(runFolder);

@@ -18,7 +18,7 @@ public:
     RunningClient &operator=(const RunningClient &) = delete;
 
     bool start(const QString &runFolder, const QProcessEnvironment &environment,
-               const QStringList &command = {QStringLiteral(VESKAR_BIN_DIR "/veskar")});
+        const QStringList &command = { QStringLiteral(VESKAR_BIN_DIR "/veskar") });
     bool running() const;
 
     // Everything said so far.

@@ -1,25 +1,17 @@
-#include "tests/e2e/OperatorWalk.h"
-#include "tests/e2e/RunningClient.h"
-#include "tests/support/DevService.h"
-#include "tests/support/XDisplay.h"
+#include "tests/e2e/EndToEndTest.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QtTest>
-
-#include <memory>
 
 // The real client on a real X server, used as an operator uses it: each step is one thing the
 // operator does, in order, on the one running client, and is checked against what the service,
 // the screen and the billing agent show. Screenshots of every step are kept in
 // build/screenshots/e2e (the README shows them).
-class TestEndToEnd : public QObject
+class TestEndToEnd : public EndToEndTest
 {
     Q_OBJECT
 
@@ -43,16 +35,7 @@ private slots:
 private:
     void writeConf(bool agent);
     void startClient();
-    // The next line of veskar-agent's output that starts with `start`; empty on time-out.
-    QByteArray agentLine(const QByteArray &start);
-    QByteArray said() { return m_client->output(); }
 
-    std::unique_ptr<DevService> m_service;
-    std::unique_ptr<XDisplay> m_x;
-    std::unique_ptr<OperatorWalk> m_walk;
-    std::unique_ptr<RunningClient> m_client;
-    std::unique_ptr<QProcess> m_agent;
-    QTemporaryDir m_run;
     QByteArray m_qrText;
 };
 
@@ -62,16 +45,9 @@ void TestEndToEnd::initTestCase()
 {
     if (!XDisplay::toolsPresent())
         QSKIP("Xvfb, xdotool and ImageMagick are needed to run the client on a real X server");
-    QVERIFY(m_run.isValid());
-    const QString shots = QStringLiteral(VESKAR_BIN_DIR "/../screenshots/e2e");
-    QDir(shots).removeRecursively();
-    QVERIFY(QDir().mkpath(shots));
-
-    m_service = std::make_unique<DevService>();
-    QVERIFY(m_service->start());
-    m_x = std::make_unique<XDisplay>();
-    QVERIFY(m_x->start());
-    m_walk = std::make_unique<OperatorWalk>(*m_x, *m_service, m_run.path(), shots);
+    setUpRun("e2e");
+    if (QTest::currentTestFailed())
+        return;
     // A guard, a token key and a temporary folder of its own: nothing of this machine's user.
     QVERIFY(QDir(m_run.path()).mkpath("tmp") && QDir(m_run.path()).mkpath("config"));
     writeConf(false);
@@ -93,12 +69,9 @@ void TestEndToEnd::cleanupTestCase()
 
 void TestEndToEnd::writeConf(bool agent)
 {
-    QSettings conf(m_run.filePath("conf.ini"), QSettings::IniFormat);
-    conf.setValue("service/baseurl", QString::fromUtf8(m_service->baseUrl()));
-    conf.setValue("service/appdownloadhost", "127.0.0.1");
-    conf.setValue("service/paymenturl", "http://127.0.0.1");
-    conf.setValue("model/pubwinconsole", agent ? 1 : 0);
-    conf.setValue("livesim/interval", 250); // the simulated face qualifies in under a second
+    EndToEndTest::writeConf(agent,
+        { { "service/appdownloadhost", "127.0.0.1" },
+            { "service/paymenturl", "http://127.0.0.1" } });
 }
 
 void TestEndToEnd::startClient()
@@ -109,18 +82,6 @@ void TestEndToEnd::startClient()
     env.insert("SDTAPI_SIM_CARD", m_run.filePath("cardsim.ini"));
     m_client = std::make_unique<RunningClient>();
     QVERIFY(m_client->start(m_run.path(), env));
-}
-
-QByteArray TestEndToEnd::agentLine(const QByteArray &start)
-{
-    for (QDeadlineTimer deadline(30000); !deadline.hasExpired();) {
-        if (!m_agent->canReadLine() && !m_agent->waitForReadyRead(200))
-            continue;
-        const QByteArray line = m_agent->readLine().trimmed();
-        if (line.startsWith(start))
-            return line;
-    }
-    return QByteArray();
 }
 
 // No user.ini: the login dialog comes first, and only a successful login opens the main window.
@@ -136,12 +97,7 @@ void TestEndToEnd::logInThroughTheDialog()
 
 void TestEndToEnd::mainWindowShowsQrCodeAndPoints()
 {
-    // The client check reports the account's points (the demo account starts with 100).
-    QVERIFY2(m_client->waitForOutput("money=100"), said().constData());
-    m_qrText = m_walk->mainQrCode();
-    QVERIFY2(QRegularExpression("^VSK\\w+,demo-\\w+$").match(m_qrText).hasMatch(),
-             m_qrText.constData());
-    m_walk->shot("main", m_walk->mainWindow(), "mainwindow/Veskar.ui");
+    checkQrCodeAndPoints(&m_qrText);
 }
 
 void TestEndToEnd::newQrCodeOnRequest()
@@ -155,11 +111,7 @@ void TestEndToEnd::newQrCodeOnRequest()
 // photos and the panel shows the pass; one point is deducted.
 void TestEndToEnd::cardPassesTheLiveCapture()
 {
-    QVERIFY(m_walk->placeCard("张三", "110101199003077774"));
-    QCOMPARE(m_walk->verdictAfterLiveCapture("card-passed", "live-capture"), Verdict::Passed);
-    QVERIFY(m_walk->removeCard());
-    QVERIFY(m_client->waitForOutput("money=99"));
-    QCOMPARE(m_walk->requestsTo("/checkwithidcard").size(), 1);
+    checkCardPasses("张三", "110101199003077774");
 }
 
 void TestEndToEnd::manualEntry()
@@ -169,8 +121,8 @@ void TestEndToEnd::manualEntry()
     const QJsonArray sent = m_walk->requestsTo("/checkwithhandle");
     QCOMPARE(sent.size(), 1);
     const QString body = sent[0].toObject()["body"].toString();
-    QVERIFY2(body.contains("name=Li%20Si") && body.contains("id=440105198001010012"),
-             qPrintable(body));
+    QVERIFY2(
+        body.contains("name=Li%20Si") && body.contains("id=440105198001010012"), qPrintable(body));
 }
 
 // A customer who opened an account on a phone reaches the client with its next check.
@@ -198,8 +150,7 @@ void TestEndToEnd::recordQueryShowsTheDeductions()
     QCOMPARE(rows, 4); // one line for each deduction
     const QJsonObject sent = m_walk->requestsTo("/clientrecord").last().toObject();
     const QString fields = sent["body"].toString() + sent["query"].toString();
-    QVERIFY2(fields.contains(QString::number(QDate::currentDate().year() - 1)),
-             qPrintable(fields));
+    QVERIFY2(fields.contains(QString::number(QDate::currentDate().year() - 1)), qPrintable(fields));
 }
 
 // The payment page of this café's account, as a QR code.
@@ -225,22 +176,18 @@ void TestEndToEnd::aboutDialog()
 
 void TestEndToEnd::closingTheWindowEndsTheClient()
 {
-    QVERIFY(m_walk->closeMainWindow());
-    int exitCode = -1;
-    QVERIFY(m_client->waitForExit(30000, &exitCode));
-    QCOMPARE(exitCode, 0);
+    checkClosingTheWindowEndsTheClient();
 }
 
 // The next start goes straight to the main window; with the billing agent switched on, a pass
 // is handed to it.
 void TestEndToEnd::storedLoginHandsPassesToTheAgent()
 {
-    m_agent = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("TMPDIR", m_run.filePath("tmp"));
-    m_agent->setProcessEnvironment(env);
-    m_agent->start(VESKAR_BIN_DIR "/veskar-agent", {});
-    QVERIFY(!agentLine("listening on").isEmpty());
+    startAgent(VESKAR_BIN_DIR "/veskar-agent", {}, env);
+    if (QTest::currentTestFailed())
+        return;
     writeConf(true);
     startClient();
     QVERIFY2(!m_x->waitForWindow("^Veskar$").isEmpty(), said().constData());

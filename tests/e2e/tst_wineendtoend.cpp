@@ -1,20 +1,11 @@
-#include "tests/e2e/OperatorWalk.h"
-#include "tests/e2e/RunningClient.h"
-#include "tests/support/DevService.h"
-#include "tests/support/XDisplay.h"
+#include "tests/e2e/EndToEndTest.h"
 
-#include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QtTest>
-
-#include <memory>
 
 namespace {
 
@@ -36,7 +27,7 @@ QString unixPath(const QString &windowsPath)
 // user.ini, the QR code read off the screen, a card read through SDTAPI.DLL and the simulated
 // live capture to the pass, then the record at veskar-agent.exe. scripts/test-windows runs it
 // with VESKAR_WINDOWS_BIN (the Windows build's bin folder), WINEPREFIX and DISPLAY set.
-class TestWineEndToEnd : public QObject
+class TestWineEndToEnd : public EndToEndTest
 {
     Q_OBJECT
 
@@ -54,16 +45,8 @@ private:
     void writeConf(bool agent, const QString &liveControl = QStringLiteral("sim"));
     bool runWine(const QStringList &arguments);
     void startClient();
-    QByteArray agentLine(const QByteArray &start);
-    QByteArray said() { return m_client->output(); }
 
     QString m_windowsBin;
-    std::unique_ptr<DevService> m_service;
-    std::unique_ptr<XDisplay> m_x;
-    std::unique_ptr<OperatorWalk> m_walk;
-    std::unique_ptr<RunningClient> m_client;
-    std::unique_ptr<QProcess> m_agent;
-    QTemporaryDir m_run;
 };
 
 using Verdict = OperatorWalk::Verdict;
@@ -74,16 +57,9 @@ void TestWineEndToEnd::initTestCase()
     if (m_windowsBin.isEmpty() || qEnvironmentVariableIsEmpty("DISPLAY"))
         QSKIP("scripts/test-windows runs this with the Windows build and a display");
     QVERIFY(QFile::exists(m_windowsBin + "/Veskar.exe"));
-    QVERIFY(m_run.isValid());
-    const QString shots = QStringLiteral(VESKAR_BIN_DIR "/../screenshots/wine-e2e");
-    QDir(shots).removeRecursively();
-    QVERIFY(QDir().mkpath(shots));
-
-    m_service = std::make_unique<DevService>();
-    QVERIFY(m_service->start());
-    m_x = std::make_unique<XDisplay>();
-    m_x->attach(qEnvironmentVariable("DISPLAY"));
-    m_walk = std::make_unique<OperatorWalk>(*m_x, *m_service, m_run.path(), shots);
+    setUpRun("wine-e2e", qEnvironmentVariable("DISPLAY"));
+    if (QTest::currentTestFailed())
+        return;
     writeConf(false);
     startClient();
 }
@@ -103,11 +79,7 @@ void TestWineEndToEnd::cleanupTestCase()
 
 void TestWineEndToEnd::writeConf(bool agent, const QString &liveControl)
 {
-    QSettings conf(m_run.filePath("conf.ini"), QSettings::IniFormat);
-    conf.setValue("service/baseurl", QString::fromUtf8(m_service->baseUrl()));
-    conf.setValue("model/pubwinconsole", agent ? 1 : 0);
-    conf.setValue("device/livecontrol", liveControl);
-    conf.setValue("livesim/interval", 250);
+    EndToEndTest::writeConf(agent, { { "device/livecontrol", liveControl } });
 }
 
 // One Windows program in the test prefix, to its end; true when it succeeded.
@@ -127,19 +99,7 @@ void TestWineEndToEnd::startClient()
     env.insert("LC_ALL", "zh_CN.UTF-8"); // ANSI code page 936, as on a café's PC
     env.insert("SDTAPI_SIM_CARD", windowsPath(m_run.filePath("cardsim.ini")));
     m_client = std::make_unique<RunningClient>();
-    QVERIFY(m_client->start(m_run.path(), env, {"wine", m_windowsBin + "/Veskar.exe"}));
-}
-
-QByteArray TestWineEndToEnd::agentLine(const QByteArray &start)
-{
-    for (QDeadlineTimer deadline(30000); !deadline.hasExpired();) {
-        if (!m_agent->canReadLine() && !m_agent->waitForReadyRead(200))
-            continue;
-        const QByteArray line = m_agent->readLine().trimmed();
-        if (line.startsWith(start))
-            return line;
-    }
-    return QByteArray();
+    QVERIFY(m_client->start(m_run.path(), env, { "wine", m_windowsBin + "/Veskar.exe" }));
 }
 
 void TestWineEndToEnd::logInThroughTheDialog()
@@ -155,22 +115,19 @@ void TestWineEndToEnd::logInThroughTheDialog()
 
 void TestWineEndToEnd::mainWindowShowsQrCodeAndPoints()
 {
-    QVERIFY2(m_client->waitForOutput("money=100"), said().constData());
-    const QByteArray qr = m_walk->mainQrCode();
-    QVERIFY2(QRegularExpression("^VSK\\w+,demo-\\w+$").match(qr).hasMatch(),
-             qPrintable(qr + m_walk->failure()));
+    QByteArray qr;
+    checkQrCodeAndPoints(&qr);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(!m_walk->requestsTo("/getclientqrcode").isEmpty());
-    m_walk->shot("main", m_walk->mainWindow(), "mainwindow/Veskar.ui");
 }
 
 void TestWineEndToEnd::cardPassesTheLiveCapture()
 {
-    QVERIFY(m_walk->placeCard("张三", "110101199003077774"));
-    QCOMPARE(m_walk->verdictAfterLiveCapture("card-passed", "live-capture"), Verdict::Passed);
-    QVERIFY(m_walk->removeCard());
-    QVERIFY(m_client->waitForOutput("money=99"));
+    checkCardPasses("张三", "110101199003077774");
+    if (QTest::currentTestFailed())
+        return;
     const QJsonArray sent = m_walk->requestsTo("/checkwithidcard");
-    QCOMPARE(sent.size(), 1);
     QVERIFY(sent[0].toObject()["body"].toString().contains("id=110101199003077774"));
     // The reader library left the card's photo where the client read it.
     QVERIFY(QFile::exists(m_run.filePath("photo.bmp")));
@@ -178,19 +135,16 @@ void TestWineEndToEnd::cardPassesTheLiveCapture()
 
 void TestWineEndToEnd::closingTheWindowEndsTheClient()
 {
-    QVERIFY(m_walk->closeMainWindow());
-    int exitCode = -1;
-    QVERIFY(m_client->waitForExit(30000, &exitCode));
-    QCOMPARE(exitCode, 0);
+    checkClosingTheWindowEndsTheClient();
 }
 
 // The stored login goes straight to the main window; with the billing agent switched on, a
 // pass is handed to its window.
 void TestWineEndToEnd::passIsHandedToTheAgentWindow()
 {
-    m_agent = std::make_unique<QProcess>();
-    m_agent->start("wine", {m_windowsBin + "/veskar-agent.exe"});
-    QVERIFY(!agentLine("listening on").isEmpty());
+    startAgent("wine", { m_windowsBin + "/veskar-agent.exe" });
+    if (QTest::currentTestFailed())
+        return;
     writeConf(true);
     startClient();
     QVERIFY2(!m_x->waitForWindow("^Veskar$", 60000).isEmpty(), said().constData());
@@ -204,10 +158,10 @@ void TestWineEndToEnd::passIsHandedToTheAgentWindow()
     QCOMPARE(record["name"].toString(), QString("孙七"));
     QCOMPARE(record["idNumber"].toString(), QString("110101199003077774"));
     QVERIFY(record["zeroElsewhere"].toBool());
-    for (const char *photo : {"cardPhotoPath", "livePhotoPath"}) {
+    for (const char *photo : { "cardPhotoPath", "livePhotoPath" }) {
         const QString path = record[photo].toString();
         QCOMPARE(QFileInfo(unixPath(path)).canonicalFilePath(),
-                 QFileInfo(m_run.filePath(photo[0] == 'c' ? "zp1.jpg" : "zp2.jpg")).canonicalFilePath());
+            QFileInfo(m_run.filePath(photo[0] == 'c' ? "zp1.jpg" : "zp2.jpg")).canonicalFilePath());
     }
     const QJsonArray sent = m_walk->requestsTo("/checkwithidcard");
     QCOMPARE(sent.size(), 2);
@@ -220,20 +174,20 @@ void TestWineEndToEnd::passIsHandedToTheAgentWindow()
 void TestWineEndToEnd::cardPassesWithTheVendorsControl()
 {
     m_client.reset();
-    QVERIFY(runWine({m_windowsBin + "/../tests/wine-prefix-setup.exe"}));
+    QVERIFY(runWine({ m_windowsBin + "/../tests/wine-prefix-setup.exe" }));
     const QString control = windowsPath(m_windowsBin + "/veskar-livecontrol.dll");
-    QVERIFY(runWine({"regsvr32", "/s", control}));
-    const auto unregister = qScopeGuard([&] { runWine({"regsvr32", "/s", "/u", control}); });
+    QVERIFY(runWine({ "regsvr32", "/s", control }));
+    const auto unregister = qScopeGuard([&] { runWine({ "regsvr32", "/s", "/u", control }); });
     writeConf(false, "activex");
     startClient();
     QVERIFY2(!m_x->waitForWindow("^Veskar$", 60000).isEmpty(), said().constData());
 
     QVERIFY(m_walk->placeCard("周八", "110101199003077774"));
     QCOMPARE(m_walk->verdictAfterLiveCapture("card-passed-activex", "live-capture-activex"),
-             Verdict::Passed);
+        Verdict::Passed);
     QVERIFY(m_walk->removeCard());
     const QImage live(QStringLiteral(VESKAR_BIN_DIR "/../screenshots/wine-e2e/"
-                                     "live-capture-activex-window.png"));
+                                                    "live-capture-activex-window.png"));
     int frame = 0;
     for (int y = 0; y < live.height(); ++y)
         for (int x = 0; x < live.width(); ++x)

@@ -43,8 +43,8 @@ void TestDeviceFaults::initTestCase()
     user.close();
     QFile conf(dir.filePath("conf.ini"));
     QVERIFY(conf.open(QIODevice::WriteOnly));
-    conf.write("[service]\nbaseurl=" + service.baseUrl() + "\n[device]\ncardreader="
-               VESKAR_TEST_DIR "/libblockingreader.so\n");
+    conf.write("[service]\nbaseurl=" + service.baseUrl()
+        + "\n[device]\ncardreader=" VESKAR_TEST_DIR "/libblockingreader.so\n");
 }
 
 std::unique_ptr<QProcess> TestDeviceFaults::startClient()

@@ -145,9 +145,11 @@ void TestFileFaults::loginUpToTheAcceptedReply(QLoginDialog &dialog)
 
 void TestFileFaults::acceptedLoginIsStoredOnceTheFolderIsWritable_data()
 {
+    // clang-format off
     QTest::addColumn<bool>("fullDisk");
     QTest::newRow("read-only folder") << false;
     QTest::newRow("full disk") << true;
+    // clang-format on
 }
 
 void TestFileFaults::acceptedLoginIsStoredOnceTheFolderIsWritable()
@@ -199,9 +201,11 @@ void TestFileFaults::acceptedLoginIsStoredOnceTheFolderIsWritable()
 
 void TestFileFaults::verificationGivesItsVerdictWithoutPhotoFiles_data()
 {
+    // clang-format off
     QTest::addColumn<bool>("fullDisk");
     QTest::newRow("read-only folder") << false;
     QTest::newRow("full disk") << true;
+    // clang-format on
 }
 
 void TestFileFaults::verificationGivesItsVerdictWithoutPhotoFiles()
@@ -220,9 +224,11 @@ void TestFileFaults::verificationGivesItsVerdictWithoutPhotoFiles()
     QVERIFY(write(QDir::current().filePath("conf.ini"), "[livesim]\ninterval=100\n"));
     netbarToken = service.activeToken(machine);
     QVERIFY(service.admin("POST", "/dev/points", "account=demo&points=100").isObject());
-    QVERIFY(service.admin("POST", "/dev/qrcustomer",
-                          "name=%E8%B5%B5%E5%85%AD&idcard=11010519491231002X")
-                    .toObject()["ok"].toBool());
+    QVERIFY(
+        service
+            .admin("POST", "/dev/qrcustomer", "name=%E8%B5%B5%E5%85%AD&idcard=11010519491231002X")
+            .toObject()["ok"]
+            .toBool());
     std::unique_ptr<FrozenFolder> frozen;
     if (fullDisk) {
         QVERIFY(disk->fill());
@@ -243,8 +249,8 @@ void TestFileFaults::verificationGivesItsVerdictWithoutPhotoFiles()
     QVERIFY(!QFileInfo("zp2.jpg").isFile());
 
     window.check_client();
-    QTRY_COMPARE_WITH_TIMEOUT(window.findChild<QLabel *>("label_money")->text(), QString("99"),
-                              10000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        window.findChild<QLabel *>("label_money")->text(), QString("99"), 10000);
 }
 
 QTEST_MAIN(TestFileFaults)

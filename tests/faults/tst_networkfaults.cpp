@@ -2,13 +2,11 @@
 #include "login/QLoginDialog.h"
 #include "mainwindow/Veskar.h"
 #include "tests/support/DevService.h"
-#include "tests/support/FaultyHttpServer.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/QrDecoder.h"
 #include "tests/support/TestHttpServer.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -27,45 +25,36 @@ const QList<QByteArray> wrongTypeChecks = {
     R"({"path":["/checkclientqrcode"],"flag":{},"errCode":null,"data":true})",
     R"({"path":"/checkclientqrcode","flag":3.5,"errCode":[0],"message":{"a":1}})",
 };
-const QByteArray wrongTypeQrCode = R"({"path":"/getclientqrcode","flag":1,"errCode":0,"data":["a,b-c"]})";
-const QByteArray wrongTypeCaptcha = R"({"path":"/getcaptcha","errCode":200,"data":{"id":1},"msg":5})";
+const QByteArray wrongTypeQrCode
+    = R"({"path":"/getclientqrcode","flag":1,"errCode":0,"data":["a,b-c"]})";
+const QByteArray wrongTypeCaptcha
+    = R"({"path":"/getcaptcha","errCode":200,"data":{"id":1},"msg":5})";
 
-// A broken service of one kind: a faulty server, or one that answers with wrong types.
-class BrokenService
+// A broken service of one kind: one that fails or holds every request, or answers with wrong
+// types.
+std::unique_ptr<TestHttpServer> brokenService(Kind kind)
 {
-public:
-    explicit BrokenService(Kind kind)
-    {
-        if (kind == Kind::WrongTypes) {
-            answering = std::make_unique<TestHttpServer>();
-            for (const QByteArray &body : wrongTypeChecks)
-                answering->queueReply("/checkclientqrcode", body);
-            answering->queueReply("/getclientqrcode", wrongTypeQrCode);
-            answering->queueReply("/auth/reloadcaptcha", wrongTypeCaptcha);
-            answering->queueReply("/auth/getcaptcha", wrongTypeCaptcha);
-            return;
-        }
-        const auto fault = kind == Kind::CloseAtOnce ? FaultyHttpServer::Fault::CloseAtOnce
-                : kind == Kind::ResetHalfway         ? FaultyHttpServer::Fault::ResetHalfway
-                                                     : FaultyHttpServer::Fault::NeverAnswer;
-        failing = std::make_unique<FaultyHttpServer>(fault);
+    auto server = std::make_unique<TestHttpServer>();
+    switch (kind) {
+    case Kind::CloseAtOnce:
+        server->setFault(TestHttpServer::Fault::CloseAtOnce);
+        break;
+    case Kind::ResetHalfway:
+        server->setFault(TestHttpServer::Fault::ResetHalfway);
+        break;
+    case Kind::NeverAnswer:
+        server->setHolding(true);
+        break;
+    case Kind::WrongTypes:
+        for (const QByteArray &body : wrongTypeChecks)
+            server->queueReply("/checkclientqrcode", body);
+        server->queueReply("/getclientqrcode", wrongTypeQrCode);
+        server->queueReply("/auth/reloadcaptcha", wrongTypeCaptcha);
+        server->queueReply("/auth/getcaptcha", wrongTypeCaptcha);
+        break;
     }
-
-    QByteArray baseUrl() const { return answering ? answering->baseUrl() : failing->baseUrl(); }
-    bool waitForRequests(int n)
-    {
-        if (failing)
-            return failing->waitForRequests(n);
-        const QDeadlineTimer deadline(10000);
-        while (answering->requests().size() < n && !deadline.hasExpired())
-            QTest::qWait(10);
-        return answering->requests().size() >= n;
-    }
-
-private:
-    std::unique_ptr<TestHttpServer> answering;
-    std::unique_ptr<FaultyHttpServer> failing;
-};
+    return server;
+}
 
 QImage picture(const QLabel *label)
 {
@@ -113,14 +102,16 @@ void TestNetworkFaults::addKinds()
 
 void TestNetworkFaults::setPoints(int points)
 {
-    const QJsonValue reply = service.admin("POST", "/dev/points",
-                                           "account=demo&points=" + QByteArray::number(points));
+    const QJsonValue reply
+        = service.admin("POST", "/dev/points", "account=demo&points=" + QByteArray::number(points));
     QVERIFY(reply.isObject());
 }
 
 void TestNetworkFaults::mainWindowOutlivesABrokenService_data()
 {
+    // clang-format off
     addKinds();
+    // clang-format on
 }
 
 void TestNetworkFaults::mainWindowOutlivesABrokenService()
@@ -134,15 +125,16 @@ void TestNetworkFaults::mainWindowOutlivesABrokenService()
     auto *qrCode = window.findChild<QLabel *>("label_qrcode");
     window.check_client();
     QTRY_COMPARE_WITH_TIMEOUT(money->text(), QString("100"), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(!decodeQr(picture(qrCode)).isEmpty(), 10000); // the code, not the waiting card
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !decodeQr(picture(qrCode)).isEmpty(), 10000); // the code, not the waiting card
     const QImage code = picture(qrCode);
 
-    BrokenService broken { Kind(kind) };
-    serverBaseUrl = broken.baseUrl();
+    const auto broken = brokenService(Kind(kind));
+    serverBaseUrl = broken->baseUrl();
     for (int i = 0; i < wrongTypeChecks.size(); ++i)
         window.check_client();
     window.change_qrcode();
-    QVERIFY(broken.waitForRequests(wrongTypeChecks.size() + 1));
+    QVERIFY(broken->waitForRequests(wrongTypeChecks.size() + 1, 10000));
     QTest::qWait(300); // lets the failed transfers and the bad replies reach the window
 
     QVERIFY(window.isVisible());
@@ -159,22 +151,24 @@ void TestNetworkFaults::mainWindowOutlivesABrokenService()
 
 void TestNetworkFaults::loginDialogOutlivesABrokenService_data()
 {
+    // clang-format off
     addKinds();
+    // clang-format on
 }
 
 void TestNetworkFaults::loginDialogOutlivesABrokenService()
 {
     QFETCH(int, kind);
     ModalAnswerer operatorAtDesk; // a bad reply may well show a message; it must not stick
-    BrokenService broken { Kind(kind) };
-    serverBaseUrl = broken.baseUrl();
+    const auto broken = brokenService(Kind(kind));
+    serverBaseUrl = broken->baseUrl();
     QLoginDialog dialog(machine, nullptr);
     dialog.show();
     auto *captcha = dialog.findChild<QLabel *>("label_code_image");
     auto *reload = dialog.findChild<QPushButton *>("pushButton");
-    QVERIFY(broken.waitForRequests(1));
+    QVERIFY(broken->waitForRequests(1, 10000));
     QTest::mouseClick(reload, Qt::LeftButton);
-    QVERIFY(broken.waitForRequests(2));
+    QVERIFY(broken->waitForRequests(2, 10000));
     QTest::qWait(300);
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialog.resultCode, 0);

@@ -60,9 +60,11 @@ void TestReaderFaults::hungReaderOnF5LeavesTheWindowWorking()
 
 void TestReaderFaults::libraryPathNotNamingAFileIsNotLoaded_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("kind");
     QTest::newRow("FIFO") << "fifo";
     QTest::newRow("folder") << "folder";
+    // clang-format on
 }
 
 // A FIFO would block the load (and the start-up) until someone writes to it.
@@ -71,13 +73,14 @@ void TestReaderFaults::libraryPathNotNamingAFileIsNotLoaded()
     QFETCH(QString, kind);
     const QString path = workDir.filePath(kind);
     if (kind == "fifo")
-        QCOMPARE(QProcess::execute("mkfifo", {path}), 0);
+        QCOMPARE(QProcess::execute("mkfifo", { path }), 0);
     else
         QVERIFY(QDir().mkpath(path));
     StdoutCapture out;
     const CardReaderLibrary reader(path);
-    QCOMPARE(out.lines(), QList<QByteArray>{"card reader library not loaded: " + path.toLocal8Bit()
-                                            + ": not a regular file"});
+    QCOMPARE(out.lines(),
+        QList<QByteArray> {
+            "card reader library not loaded: " + path.toLocal8Bit() + ": not a regular file" });
     QVERIFY(!reader.openPort());
 }
 

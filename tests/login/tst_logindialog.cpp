@@ -30,9 +30,9 @@ const char machine[] = "0123456789ABCDEF0123456789ABCDEF";
 
 // A login reply; errCode is a JSON value so a test can send it as a string.
 QByteArray reply(const char *path, const QJsonValue &errCode, const QString &data,
-                 const QString &msg = QString())
+    const QString &msg = QString())
 {
-    QJsonObject object{{"path", path}, {"errCode", errCode}, {"data", data}};
+    QJsonObject object { { "path", path }, { "errCode", errCode }, { "data", data } };
     if (!msg.isEmpty())
         object.insert("msg", msg);
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
@@ -139,7 +139,7 @@ void TestLoginDialog::openDialog()
 {
     dialog = std::make_unique<QLoginDialog>(machine, nullptr);
     connect(dialog->findChild<QNetworkAccessManager *>(), &QNetworkAccessManager::finished, this,
-            [this] { ++replies; });
+        [this] { ++replies; });
     dialog->open();
     QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
     QVERIFY(waitReplies(1));
@@ -151,8 +151,8 @@ bool TestLoginDialog::waitReplies(int total)
     return QTest::qWaitFor([&] { return replies >= total; }, 5000) && replies == total;
 }
 
-void TestLoginDialog::fill(const QString &account, const QString &password,
-                           const QString &imageCode)
+void TestLoginDialog::fill(
+    const QString &account, const QString &password, const QString &imageCode)
 {
     typeText(edit("lineEdit_account"), account);
     typeText(edit("lineEdit_password"), password);
@@ -191,7 +191,8 @@ int TestLoginDialog::countdownTimer() const
 
 QColor TestLoginDialog::captchaColour() const
 {
-    const QPixmap shown = dialog->findChild<QLabel *>("label_code_image")->pixmap(Qt::ReturnByValue);
+    const QPixmap shown
+        = dialog->findChild<QLabel *>("label_code_image")->pixmap(Qt::ReturnByValue);
     return shown.isNull() ? QColor() : shown.toImage().pixelColor(0, 0);
 }
 
@@ -204,13 +205,13 @@ void TestLoginDialog::requestsCarryExactBytes()
     QCOMPARE(server->requests()[0].header("content-type"), QByteArray());
 
     // No captcha has arrived yet: the reload asks with an empty id.
-    server->queueReply("/auth/reloadcaptcha",
-                       reply("/reloadcaptcha", 200, captchaData("c+1/=", Qt::blue)));
+    server->queueReply(
+        "/auth/reloadcaptcha", reply("/reloadcaptcha", 200, captchaData("c+1/=", Qt::blue)));
     {
         StdoutCapture out;
         QTest::mouseClick(button("pushButton"), Qt::LeftButton);
         QVERIFY(waitReplies(2));
-        QCOMPARE(out.lines(), QByteArrayList{"reloadCode"});
+        QCOMPARE(out.lines(), QByteArrayList { "reloadCode" });
     }
     QCOMPARE(server->requests()[1].target, QByteArray("/auth/reloadcaptcha?captchaid="));
     QCOMPARE(captchaColour(), QColor(Qt::blue));
@@ -224,8 +225,9 @@ void TestLoginDialog::requestsCarryExactBytes()
     QCOMPARE(sms.method, QByteArray("POST"));
     QCOMPARE(sms.target, QByteArray("/auth/sendverifycode"));
     QCOMPARE(sms.header("content-type"), QByteArray("application/x-www-form-urlencoded"));
-    QCOMPARE(sms.body, "username=%E7%BD%91%E5%90%A7%20desk&password=" + md5Hex("pa ss")
-                     + "&captchaid=c%2B1%2F%3D&captchacode=x9");
+    QCOMPARE(sms.body,
+        "username=%E7%BD%91%E5%90%A7%20desk&password=" + md5Hex("pa ss")
+            + "&captchaid=c%2B1%2F%3D&captchacode=x9");
     QCOMPARE(dialog->focusWidget(), edit("lineEdit_phone_code"));
 
     // The SMS code goes as typed, spaces included; Enter in its field logs in.
@@ -241,6 +243,7 @@ void TestLoginDialog::requestsCarryExactBytes()
 
 void TestLoginDialog::smsRequestChecksFields_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("account");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("imageCode");
@@ -254,6 +257,7 @@ void TestLoginDialog::smsRequestChecksFields_data()
                                           << "lineEdit_password";
     QTest::newRow("no picture code") << "desk" << "pw" << " " << "请填写图片验证码"
                                      << "lineEdit_image_code";
+    // clang-format on
 }
 
 void TestLoginDialog::smsRequestChecksFields()
@@ -266,7 +270,7 @@ void TestLoginDialog::smsRequestChecksFields()
     openDialog();
     fill(account, password, imageCode);
     QTest::mouseClick(button("pushButton_getcode"), Qt::LeftButton);
-    QCOMPARE(answerer->take(), QStringList{message});
+    QCOMPARE(answerer->take(), QStringList { message });
     QCOMPARE(dialog->focusWidget()->objectName(), focus);
     QCOMPARE(server->count("/auth/sendverifycode"), 0);
     QCOMPARE(edit("lineEdit_account")->text(), account);
@@ -276,6 +280,7 @@ void TestLoginDialog::smsRequestChecksFields()
 
 void TestLoginDialog::loginChecksTokenAndCode_data()
 {
+    // clang-format off
     QTest::addColumn<bool>("haveToken");
     QTest::addColumn<QString>("smsCode");
     QTest::addColumn<QString>("message");
@@ -283,6 +288,7 @@ void TestLoginDialog::loginChecksTokenAndCode_data()
     QTest::newRow("no token, code typed") << false << "1234" << "请先获取短信验证码"
                                           << "pushButton_login";
     QTest::newRow("token, no code") << true << "" << "请输入手机验证码" << "lineEdit_phone_code";
+    // clang-format on
 }
 
 void TestLoginDialog::loginChecksTokenAndCode()
@@ -298,17 +304,19 @@ void TestLoginDialog::loginChecksTokenAndCode()
     }
     typeText(edit("lineEdit_phone_code"), smsCode);
     QTest::mouseClick(button("pushButton_login"), Qt::LeftButton);
-    QCOMPARE(answerer->take(), QStringList{message});
+    QCOMPARE(answerer->take(), QStringList { message });
     QCOMPARE(dialog->focusWidget()->objectName(), focus);
     QCOMPARE(server->count("/auth/clientauth"), 0);
 }
 
 void TestLoginDialog::enterInAnyFieldLogsIn_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("field");
     for (const char *field :
          {"lineEdit_account", "lineEdit_password", "lineEdit_image_code", "lineEdit_phone_code"})
         QTest::newRow(field) << field;
+    // clang-format on
 }
 
 void TestLoginDialog::enterInAnyFieldLogsIn()
@@ -320,13 +328,14 @@ void TestLoginDialog::enterInAnyFieldLogsIn()
     QTest::mouseClick(edit(field.toLatin1()), Qt::LeftButton);
     QTest::keyClick(edit(field.toLatin1()), Qt::Key_Return);
     // With every SMS field filled, Enter still means the login, which lacks its token.
-    QCOMPARE(answerer->take(), QStringList{"请先获取短信验证码"});
+    QCOMPARE(answerer->take(), QStringList { "请先获取短信验证码" });
     QCOMPARE(server->count("/auth/sendverifycode"), 0);
     QCOMPARE(edit("lineEdit_phone_code")->text(), QStringLiteral("1234"));
 }
 
 void TestLoginDialog::captchaReplies_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QStringList>("shown");
     QTest::addColumn<QString>("idAfter");
@@ -360,6 +369,7 @@ void TestLoginDialog::captchaReplies_data()
             << "old" << kept;
     QTest::newRow("no path") << QByteArray(R"({"errCode":500,"msg":"x"})") << QStringList()
                              << "old" << kept;
+    // clang-format on
 }
 
 void TestLoginDialog::captchaReplies()
@@ -386,6 +396,7 @@ void TestLoginDialog::captchaReplies()
 
 void TestLoginDialog::smsRequestFailures_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("newCaptcha");
@@ -395,6 +406,7 @@ void TestLoginDialog::smsRequestFailures_data()
             << reply("/sendverifycode", "200", "t1", "图片验证码错误") << "图片验证码错误" << true;
     QTest::newRow("accepted with empty data") << reply("/sendverifycode", 200, "", "ok")
                                               << "授权信息获取失败" << false;
+    // clang-format on
 }
 
 void TestLoginDialog::smsRequestFailures()
@@ -407,7 +419,7 @@ void TestLoginDialog::smsRequestFailures()
     openDialog();
     fill("desk", "pw", "answer");
     requestSmsCode(body);
-    QCOMPARE(answerer->take(), QStringList{message});
+    QCOMPARE(answerer->take(), QStringList { message });
     if (newCaptcha) {
         QVERIFY(waitReplies(3));
         QCOMPARE(server->requests()[2].target, QByteArray("/auth/getcaptcha"));
@@ -421,7 +433,7 @@ void TestLoginDialog::smsRequestFailures()
     // No token was taken: the login still asks for the SMS code first.
     typeText(edit("lineEdit_phone_code"), "1234");
     QTest::mouseClick(button("pushButton_login"), Qt::LeftButton);
-    QCOMPARE(answerer->take(), QStringList{"请先获取短信验证码"});
+    QCOMPARE(answerer->take(), QStringList { "请先获取短信验证码" });
 }
 
 void TestLoginDialog::countdownRunsFromSixtyAndEnablesAtTheNextTick()
@@ -480,7 +492,7 @@ void TestLoginDialog::loginRepliesThatDoNotSucceed()
     server->queueReply("/auth/clientauth", reply("/clientauth", 401, "", "短信验证码错误"));
     QTest::mouseClick(button("pushButton_login"), Qt::LeftButton);
     QVERIFY(waitReplies(3));
-    QCOMPARE(answerer->take(), QStringList{"短信验证码错误"});
+    QCOMPARE(answerer->take(), QStringList { "短信验证码错误" });
 
     // Success reported under the request's own path matches nothing.
     server->queueReply("/auth/clientauth", reply("/auth/clientauth", 200, "t1"));
@@ -492,7 +504,7 @@ void TestLoginDialog::loginRepliesThatDoNotSucceed()
     QVERIFY(waitReplies(5));
     for (int i = 0; i < 3; ++i)
         QCOMPARE(server->requestsTo("/auth/clientauth")[i].body,
-                 "token=t1&code=1111&machine=" + QByteArray(machine));
+            "token=t1&code=1111&machine=" + QByteArray(machine));
     QCOMPARE(server->count("/auth/getcaptcha"), 1);
     QCOMPARE(dialog->resultCode, 0);
     QVERIFY(dialog->isVisible());
@@ -512,11 +524,11 @@ void TestLoginDialog::successWritesUserIniAndCloses()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray raw = file.readAll();
     QVERIFY2(raw.contains(QStringLiteral("title=维斯卡实名辅助客户端").toUtf8()), raw);
-    QVERIFY2(raw.contains("applink=http://dl.example.test:2777/file/app2/GetAppDownloadLink.html"),
-             raw);
+    QVERIFY2(
+        raw.contains("applink=http://dl.example.test:2777/file/app2/GetAppDownloadLink.html"), raw);
     QVERIFY2(!raw.contains(token.toUtf8()) && !raw.contains("other"), raw);
     QSettings user("user.ini", QSettings::IniFormat);
-    QCOMPARE(user.childGroups(), QStringList{"netbar"});
+    QCOMPARE(user.childGroups(), QStringList { "netbar" });
     QCOMPARE(user.allKeys().size(), 3);
     const QByteArray stored = user.value("netbar/token").toByteArray();
     QVERIFY(!stored.isEmpty());
@@ -537,7 +549,7 @@ void TestLoginDialog::unprotectableTokenIsNotWritten()
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker.fileName()));
     logInAccepted("t1");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome.path()));
-    QCOMPARE(answerer->take(), QStringList{"登录信息保存失败，请检查用户配置目录权限"});
+    QCOMPARE(answerer->take(), QStringList { "登录信息保存失败，请检查用户配置目录权限" });
     QVERIFY(!QFile::exists("user.ini"));
     QCOMPARE(dialog->resultCode, 0);
     QVERIFY(dialog->isVisible());
@@ -547,7 +559,7 @@ void TestLoginDialog::unwritableUserIniKeepsDialogOpen()
 {
     QVERIFY(QDir().mkdir("user.ini"));
     logInAccepted("t1");
-    QCOMPARE(answerer->take(), QStringList{"登录信息保存失败，请检查工作目录的权限和磁盘空间"});
+    QCOMPARE(answerer->take(), QStringList { "登录信息保存失败，请检查工作目录的权限和磁盘空间" });
     QCOMPARE(dialog->resultCode, 0);
     QVERIFY(dialog->isVisible());
 }
@@ -565,11 +577,13 @@ void TestLoginDialog::unreachableServiceIsNamed()
     fill("desk", "pw", "c1");
     QTest::mouseClick(button("pushButton_getcode"), Qt::LeftButton);
     QVERIFY(waitReplies(2));
-    QCOMPARE(answerer->take(), QStringList{"无法连接认证服务，短信验证码没有发送。请检查网络后重试。"});
+    QCOMPARE(answerer->take(),
+        QStringList { "无法连接认证服务，短信验证码没有发送。请检查网络后重试。" });
     QVERIFY(button("pushButton_getcode")->isEnabled());
 
     serverBaseUrl = server->baseUrl(); // the service is back
-    server->queueReply("/auth/reloadcaptcha", reply("/reloadcaptcha", 200, captchaData("id2", Qt::darkGreen)));
+    server->queueReply(
+        "/auth/reloadcaptcha", reply("/reloadcaptcha", 200, captchaData("id2", Qt::darkGreen)));
     QTest::mouseClick(button("pushButton"), Qt::LeftButton);
     QVERIFY(waitReplies(3));
     QVERIFY(picture->text().isEmpty());

@@ -30,10 +30,7 @@ const char machine[] = "0123456789ABCDEF0123456789ABCDEF";
 class ReplyWatcher : public QObject
 {
 public:
-    explicit ReplyWatcher(QNetworkAccessManager *manager)
-    {
-        manager->installEventFilter(this);
-    }
+    explicit ReplyWatcher(QNetworkAccessManager *manager) { manager->installEventFilter(this); }
 
     QList<QJsonObject> seen() const
     {
@@ -49,7 +46,8 @@ protected:
         if (event->type() == QEvent::ChildAdded) {
             // The child is still being built; look at it once its construction is over.
             QObject *child = static_cast<QChildEvent *>(event)->child();
-            QMetaObject::invokeMethod(this, [this, child] { watch(child); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, child] { watch(child); }, Qt::QueuedConnection);
         }
         return QObject::eventFilter(watched, event);
     }
@@ -63,7 +61,7 @@ private:
         auto body = std::make_shared<QByteArray>();
         bodies.append(body);
         connect(reply, &QNetworkReply::readyRead, this,
-                [reply, body] { *body = reply->peek(reply->bytesAvailable()); });
+            [reply, body] { *body = reply->peek(reply->bytesAvailable()); });
     }
 
     QList<std::shared_ptr<QByteArray>> bodies;
@@ -111,7 +109,8 @@ void TestLoginWithDevService::loginStoresProtectedTokenAndOpensMainWindow()
         QTest::mouseClick(dialog.findChild<QPushButton *>("pushButton"), Qt::LeftButton);
         if (!QTest::qWaitFor(captchaShown, 5000) || watcher.seen().isEmpty())
             return dialog.reject();
-        const QString captchaId = watcher.seen().first().value("data").toString().section(',', 0, 0);
+        const QString captchaId
+            = watcher.seen().first().value("data").toString().section(',', 0, 0);
         QTest::keyClicks(edit("lineEdit_account"), "demo");
         QTest::keyClicks(edit("lineEdit_password"), "demo1234");
         QTest::keyClicks(edit("lineEdit_image_code"), service.captchaAnswer(captchaId));
@@ -136,7 +135,7 @@ void TestLoginWithDevService::loginStoresProtectedTokenAndOpensMainWindow()
     const QByteArray raw = file.readAll();
     QVERIFY2(!raw.contains(plainToken.toUtf8()), raw);
     QSettings user("user.ini", QSettings::IniFormat);
-    QCOMPARE(user.allKeys(), (QStringList{"netbar/applink", "netbar/title", "netbar/token"}));
+    QCOMPARE(user.allKeys(), (QStringList { "netbar/applink", "netbar/title", "netbar/token" }));
 
     QCOMPARE(loadSettings(), 1);
     QCOMPARE(netbarToken, plainToken.toUtf8());
@@ -146,7 +145,7 @@ void TestLoginWithDevService::loginStoresProtectedTokenAndOpensMainWindow()
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.findChild<QLabel *>("label_client_title")->text(),
-                 QStringLiteral("维斯卡实名辅助客户端"));
+            QStringLiteral("维斯卡实名辅助客户端"));
         QTest::qWait(300); // the window's first exchange with the service runs meanwhile
     }
     qInstallMessageHandler(nullptr);

@@ -45,7 +45,9 @@ QStringList clippedTexts(const QWidget &window)
         const int needed = widget->fontMetrics().tightBoundingRect(text).right() + 1;
         if (!text.isEmpty() && needed > room)
             clipped << QStringLiteral("%1 \"%2\": %3 px in %4")
-                           .arg(widget->objectName(), text).arg(needed).arg(room);
+                           .arg(widget->objectName(), text)
+                           .arg(needed)
+                           .arg(room);
     };
     for (const QLabel *label : window.findChildren<QLabel *>())
         if (!label->wordWrap() && label->pixmap(Qt::ReturnByValue).isNull())
@@ -61,16 +63,16 @@ using WindowMaker = std::function<std::unique_ptr<QWidget>()>;
 const std::map<QString, WindowMaker> &windows()
 {
     static const std::map<QString, WindowMaker> all = {
-        {"Veskar", [] { return std::make_unique<Veskar>(machine, nullptr); }},
-        {"QLoginDialog", [] { return std::make_unique<QLoginDialog>(machine, nullptr); }},
-        {"QRecordDialog", [] { return std::make_unique<QRecordDialog>(machine, nullptr); }},
-        {"QAboutDialog", [] { return std::make_unique<QAboutDialog>(nullptr); }},
-        {"QRechargeDialog", [] { return std::make_unique<QRechargeDialog>(nullptr); }},
-        {"AppDownloadDlg", [] { return std::make_unique<AppDownloadDlg>(nullptr); }},
-        {"QHandleDialog", [] { return std::make_unique<QHandleDialog>(nullptr); }},
-        {"QUploadDialog", [] { return std::make_unique<QUploadDialog>(machine, nullptr); }},
-        {"QLiveDialog", [] { return std::make_unique<QLiveDialog>(nullptr); }},
-        {"QGaLiveDialog", [] { return std::make_unique<QGaLiveDialog>(nullptr); }},
+        { "Veskar", [] { return std::make_unique<Veskar>(machine, nullptr); } },
+        { "QLoginDialog", [] { return std::make_unique<QLoginDialog>(machine, nullptr); } },
+        { "QRecordDialog", [] { return std::make_unique<QRecordDialog>(machine, nullptr); } },
+        { "QAboutDialog", [] { return std::make_unique<QAboutDialog>(nullptr); } },
+        { "QRechargeDialog", [] { return std::make_unique<QRechargeDialog>(nullptr); } },
+        { "AppDownloadDlg", [] { return std::make_unique<AppDownloadDlg>(nullptr); } },
+        { "QHandleDialog", [] { return std::make_unique<QHandleDialog>(nullptr); } },
+        { "QUploadDialog", [] { return std::make_unique<QUploadDialog>(machine, nullptr); } },
+        { "QLiveDialog", [] { return std::make_unique<QLiveDialog>(nullptr); } },
+        { "QGaLiveDialog", [] { return std::make_unique<QGaLiveDialog>(nullptr); } },
     };
     return all;
 }
@@ -90,9 +92,11 @@ void TestTextFits::initTestCase()
 
 void TestTextFits::formTextsFit_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("form");
     for (const auto &entry : windows())
         QTest::newRow(qPrintable(entry.first)) << entry.first;
+    // clang-format on
 }
 
 void TestTextFits::formTextsFit()

@@ -1,5 +1,6 @@
 #include "core/ProcessValues.h"
 #include "mainwindow/Veskar.h"
+#include "tests/support/Desk.h"
 #include "tests/support/QrDecoder.h"
 #include "tests/support/StdoutCapture.h"
 #include "tests/support/TestHttpServer.h"
@@ -32,7 +33,7 @@ QByteArray json(const QJsonObject &object)
 
 QByteArray checkReply(const QJsonObject &members)
 {
-    QJsonObject object{{"path", "/checkclientqrcode"}, {"errCode", 0}};
+    QJsonObject object { { "path", "/checkclientqrcode" }, { "errCode", 0 } };
     for (auto it = members.begin(); it != members.end(); ++it)
         object.insert(it.key(), it.value());
     return json(object);
@@ -41,12 +42,13 @@ QByteArray checkReply(const QJsonObject &members)
 // Only the check's "errCode" counts: the other two replies are used whatever theirs says.
 QByteArray qrReply(const QString &data, int errCode = 0)
 {
-    return json({{"path", "/getclientqrcode"}, {"flag", 0}, {"errCode", errCode}, {"data", data}});
+    return json({ { "path", "/getclientqrcode" }, { "flag", 0 }, { "errCode", errCode },
+        { "data", data } });
 }
 
 QByteArray infoReply(const QString &data, int errCode = 0, const QString &path = "/getclientinfo")
 {
-    return json({{"path", path}, {"flag", 0}, {"errCode", errCode}, {"data", data}});
+    return json({ { "path", path }, { "flag", 0 }, { "errCode", errCode }, { "data", data } });
 }
 
 QImage labelPicture(const QLabel *label)
@@ -82,34 +84,30 @@ private:
     void openWindow();
     // Runs the event loop until the window has printed the reply carrying `marker`.
     bool waitForReply(const StdoutCapture &out, const QByteArray &marker) const;
-    QLabel *label(const char *name) const { return window->findChild<QLabel *>(name); }
 
     std::unique_ptr<TestHttpServer> server;
-    std::unique_ptr<Veskar> window;
+    std::unique_ptr<Desk> desk;
 };
 
 void TestExchange::init()
 {
     server = std::make_unique<TestHttpServer>();
-    serverBaseUrl = server->baseUrl();
-    netbarToken = token;
+    desk = std::make_unique<Desk>(machine, server->baseUrl(), token);
     netbarAccount = "earlier";
     netbarPlaceName = "earlier";
     netbarCurVersion = 7;
-    verificationBusy = false;
 }
 
 void TestExchange::cleanup()
 {
-    window.reset();
+    desk.reset();
     server.reset();
     verificationBusy = false;
 }
 
 void TestExchange::openWindow()
 {
-    window = std::make_unique<Veskar>(machine, nullptr);
-    window->show();
+    QVERIFY(desk->openWindow());
     QVERIFY(server->waitFor("/getclientqrcode", 1));
     QVERIFY(server->waitFor("/getclientinfo", 1));
 }
@@ -129,21 +127,20 @@ void TestExchange::startupAsksForTheCodeAndSendsTheFingerprint()
     openWindow();
     QFile program(QCoreApplication::applicationFilePath());
     QVERIFY(program.open(QIODevice::ReadOnly));
-    const QByteArray md5 = QCryptographicHash::hash(program.readAll(), QCryptographicHash::Md5)
-                                   .toHex()
-                                   .toUpper();
+    const QByteArray md5
+        = QCryptographicHash::hash(program.readAll(), QCryptographicHash::Md5).toHex().toUpper();
 
     QCOMPARE(server->requestsTo("/getclientqrcode").first().target,
-             "/getclientqrcode?token=" + token + "&typ=1&machine=" + machine);
+        "/getclientqrcode?token=" + token + "&typ=1&machine=" + machine);
     QCOMPARE(server->requestsTo("/getclientinfo").first().target,
-             "/getclientinfo" + tokenAndMachine + "&hash=" + md5);
+        "/getclientinfo" + tokenAndMachine + "&hash=" + md5);
     QVERIFY(out.lines().contains("hash=" + md5));
     // The window does not check by itself: that is the check thread's clock.
     QCOMPARE(server->requests().size(), 2);
     QCOMPARE(server->requests().first().method, QByteArray("GET"));
 
     // Until a code arrives the label shows a waiting card, not the frame's finder squares.
-    const QImage waiting = labelPicture(label("label_qrcode"));
+    const QImage waiting = labelPicture(desk->label("label_qrcode"));
     QCOMPARE(waiting.size(), QSize(164, 164));
     QVERIFY(decodeQr(waiting).isNull());
 }
@@ -151,13 +148,13 @@ void TestExchange::startupAsksForTheCodeAndSendsTheFingerprint()
 void TestExchange::buttonAndCheckSendTheirRequests()
 {
     openWindow();
-    QTest::mouseClick(window->findChild<QPushButton *>("pushButton_change"), Qt::LeftButton);
+    QTest::mouseClick(desk->window->findChild<QPushButton *>("pushButton_change"), Qt::LeftButton);
     QVERIFY(server->waitFor("/getclientqrcode", 2));
     QCOMPARE(server->requestsTo("/getclientqrcode").last().target,
-             "/getclientqrcode?token=" + token + "&typ=2&machine=" + machine);
+        "/getclientqrcode?token=" + token + "&typ=2&machine=" + machine);
 
-    window->check_client();
-    window->check_client(); // a second check does not wait for the first one's answer
+    desk->window->check_client();
+    desk->window->check_client(); // a second check does not wait for the first one's answer
     QVERIFY(server->waitFor("/checkclientqrcode", 2));
     for (const RecordedRequest &request : server->requestsTo("/checkclientqrcode"))
         QCOMPARE(request.target, "/checkclientqrcode" + tokenAndMachine);
@@ -167,14 +164,14 @@ void TestExchange::buttonAndCheckSendTheirRequests()
 // display) must not find the window without its network manager, nor overtake them.
 void TestExchange::checkBeforeTheFirstPaintSendsTheFirstRequestsToo()
 {
-    window = std::make_unique<Veskar>(machine, nullptr);
-    window->check_client();
+    desk->window = std::make_unique<Veskar>(machine, nullptr);
+    desk->window->check_client();
     QVERIFY(server->waitFor("/getclientqrcode", 1));
     QVERIFY(server->waitFor("/getclientinfo", 1));
     QVERIFY(server->waitFor("/checkclientqrcode", 1));
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    window->check_client();
+    desk->window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(desk->window.get()));
+    desk->window->check_client();
     QVERIFY(server->waitFor("/checkclientqrcode", 2));
     QCOMPARE(server->requestsTo("/getclientqrcode").size(), 1); // sent once, not again on paint
     QCOMPARE(server->requestsTo("/getclientinfo").size(), 1);
@@ -182,6 +179,7 @@ void TestExchange::checkBeforeTheFirstPaintSendsTheFirstRequestsToo()
 
 void TestExchange::qrCodeReplyShapes_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("data");
     QTest::addColumn<int>("errCode");
     QTest::addColumn<QByteArray>("account"); // empty: no picture, account unchanged
@@ -194,6 +192,7 @@ void TestExchange::qrCodeReplyShapes_data()
     QTest::newRow("no hyphen") << "VSK1,demo8F3A2C1D" << 0 << QByteArray();
     QTest::newRow("two hyphens") << "VSK1,demo-8F3A-2C1D" << 0 << QByteArray();
     QTest::newRow("no comma") << "VSK1demo-8F3A2C1D" << 0 << QByteArray();
+    // clang-format on
 }
 
 void TestExchange::qrCodeReplyShapes()
@@ -203,13 +202,13 @@ void TestExchange::qrCodeReplyShapes()
     QFETCH(QByteArray, account);
     StdoutCapture out;
     openWindow();
-    const QImage waiting = labelPicture(label("label_qrcode"));
+    const QImage waiting = labelPicture(desk->label("label_qrcode"));
 
     server->queueReply("/getclientqrcode", qrReply(data, errCode));
-    window->change_qrcode();
+    desk->window->change_qrcode();
     QVERIFY(waitForReply(out, qrReply(data, errCode)));
 
-    const QImage shown = labelPicture(label("label_qrcode"));
+    const QImage shown = labelPicture(desk->label("label_qrcode"));
     if (account.isEmpty()) {
         QCOMPARE(netbarAccount, QByteArray("earlier"));
         QCOMPARE(shown, waiting);
@@ -226,41 +225,45 @@ void TestExchange::checkReplyShowsPointsOrAppendsTheRefusal()
     StdoutCapture out;
     openWindow();
     // Without "flag" the reply is not looked at.
-    QJsonObject noFlag{{"path", "/checkclientqrcode"}, {"errCode", 3}, {"message", "无标志"}};
+    QJsonObject noFlag { { "path", "/checkclientqrcode" }, { "errCode", 3 },
+        { "message", "无标志" } };
     server->queueReply("/checkclientqrcode", json(noFlag));
-    window->check_client();
+    desk->window->check_client();
     QVERIFY(waitForReply(out, json(noFlag)));
     QVERIFY(out.lines().contains("flag is empty"));
 
-    const QByteArray points = checkReply({{"flag", 1}, {"money", 57}});
+    const QByteArray points = checkReply({ { "flag", 1 }, { "money", 57 } });
     server->queueReply("/checkclientqrcode", points);
-    window->check_client();
+    desk->window->check_client();
     QVERIFY(waitForReply(out, points));
-    QCOMPARE(label("label_money")->text(), QString("57"));
+    QCOMPARE(desk->label("label_money")->text(), QString("57"));
     QVERIFY(out.lines().contains("money=57"));
 
     // Refused checks keep the points; a refusal that repeats adds one paragraph, not one per
     // check, until an accepted check comes in between. The flagless one added none.
     const QByteArray refused = checkReply(
-            {{"flag", 1}, {"money", 3}, {"errCode", 3}, {"message", "该令牌已绑定其他机器"}});
-    for (const QByteArray &reply : {refused, refused, refused, points, refused}) {
+        { { "flag", 1 }, { "money", 3 }, { "errCode", 3 }, { "message", "该令牌已绑定其他机器" } });
+    for (const QByteArray &reply : { refused, refused, refused, points, refused }) {
         server->queueReply("/checkclientqrcode", reply);
         const int before = out.text().count("encodedString=" + reply);
-        window->check_client(); // one after the other: replies in flight may come in any order
+        desk->window
+            ->check_client(); // one after the other: replies in flight may come in any order
         QTRY_COMPARE(out.text().count("encodedString=" + reply), before + 1);
     }
-    QCOMPARE(label("label_money")->text(), QString("57"));
-    QCOMPARE(window->findChild<QTextEdit *>("textEdit")->toPlainText(),
-             QString("该令牌已绑定其他机器\n该令牌已绑定其他机器"));
+    QCOMPARE(desk->label("label_money")->text(), QString("57"));
+    QCOMPARE(desk->window->findChild<QTextEdit *>("textEdit")->toPlainText(),
+        QString("该令牌已绑定其他机器\n该令牌已绑定其他机器"));
 
     // The message is text for the operator: markup in it is shown, not obeyed (no picture
     // loaded from a path the service names).
     const QString markup = R"(<img src="/etc/hostname"><b>余额不足</b>)";
-    const QByteArray marked = checkReply({{"flag", 1}, {"errCode", 5}, {"message", markup}});
+    const QByteArray marked
+        = checkReply({ { "flag", 1 }, { "errCode", 5 }, { "message", markup } });
     server->queueReply("/checkclientqrcode", marked);
-    window->check_client();
+    desk->window->check_client();
     QVERIFY(waitForReply(out, marked));
-    QVERIFY(window->findChild<QTextEdit *>("textEdit")->toPlainText().endsWith("\n" + markup));
+    QVERIFY(
+        desk->window->findChild<QTextEdit *>("textEdit")->toPlainText().endsWith("\n" + markup));
 }
 
 // A 100 KB refusal that repeats is one paragraph, cut short; however many different refusals
@@ -270,30 +273,32 @@ void TestExchange::messageAreaKeepsTheNewestInView()
 {
     StdoutCapture out; // keeps the replies' copies out of the test's log
     openWindow();
-    auto *area = window->findChild<QTextEdit *>("textEdit");
+    auto *area = desk->window->findChild<QTextEdit *>("textEdit");
     QVERIFY(area->isEnabled());
     QVERIFY(area->isReadOnly());
     const QString big(100 * 1024, QChar(u'满'));
     const int count = 305;
     for (int i = 0; i < 5; ++i)
-        server->queueReply("/checkclientqrcode", checkReply({{"flag", 1}, {"errCode", 3}, {"message", big}}));
+        server->queueReply("/checkclientqrcode",
+            checkReply({ { "flag", 1 }, { "errCode", 3 }, { "message", big } }));
     for (int i = 0; i < count; ++i) {
         const QString message = QStringLiteral("拒绝%1 ").arg(i) + QString(2000, QChar(u'长'));
         server->queueReply("/checkclientqrcode",
-                           checkReply({{"flag", 1}, {"errCode", 3}, {"message", message}}));
+            checkReply({ { "flag", 1 }, { "errCode", 3 }, { "message", message } }));
     }
     for (int i = 0; i < 5; ++i)
-        window->check_client();
+        desk->window->check_client();
     QTRY_COMPARE(server->count("/checkclientqrcode"), 5);
     QTRY_COMPARE(out.text().count("encodedString={\"errCode\":3"), 5);
     QCOMPARE(area->document()->blockCount(), 1);
     QCOMPARE(area->toPlainText(), big.left(1000) + "…");
 
     for (int i = 0; i < count; ++i)
-        window->check_client();
+        desk->window->check_client();
     QTRY_COMPARE_WITH_TIMEOUT(out.text().count("encodedString={\"errCode\":3"), count + 5, 20000);
     QCOMPARE(area->document()->blockCount(), 300);
-    QVERIFY(area->document()->characterCount() <= 300 * 1002); // each 1000 characters, "…" and its end
+    QVERIFY(
+        area->document()->characterCount() <= 300 * 1002); // each 1000 characters, "…" and its end
     QVERIFY(area->document()->firstBlock().text().startsWith("拒绝")); // the oldest went first
     QApplication::processEvents();
     QScrollBar *bar = area->verticalScrollBar();
@@ -306,25 +311,26 @@ void TestExchange::messageAreaKeepsTheNewestInView()
 void TestExchange::unreachableServiceIsOneLineEachWay()
 {
     openWindow();
-    auto *area = window->findChild<QTextEdit *>("textEdit");
+    auto *area = desk->window->findChild<QTextEdit *>("textEdit");
     const QByteArray reachable = serverBaseUrl;
     serverBaseUrl = "http://127.0.0.1:" + QByteArray::number(TestHttpServer::closedPort());
     StdoutCapture out;
     for (int i = 0; i < 4; ++i) {
-        window->check_client();
+        desk->window->check_client();
         QTRY_COMPARE(out.text().count("encodedString=\n"), i + 1);
     }
     QCOMPARE(area->toPlainText(), QString("无法连接认证服务，正在自动重试…"));
     serverBaseUrl = reachable;
     netbarAccount.clear(); // no code came yet: the service's return brings one
     const int codesAsked = server->count("/getclientqrcode");
-    const QByteArray points = checkReply({{"flag", 1}, {"money", 9}});
+    const QByteArray points = checkReply({ { "flag", 1 }, { "money", 9 } });
     for (int i = 0; i < 3; ++i) {
         server->queueReply("/checkclientqrcode", points);
-        window->check_client();
+        desk->window->check_client();
     }
     QTRY_COMPARE(out.text().count("encodedString=" + points), 3);
-    QCOMPARE(area->toPlainText(), QString("无法连接认证服务，正在自动重试…\n与认证服务的连接已恢复"));
+    QCOMPARE(
+        area->toPlainText(), QString("无法连接认证服务，正在自动重试…\n与认证服务的连接已恢复"));
     QCOMPARE(out.lines().count("service unreachable"), 1);
     QTRY_COMPARE(server->count("/getclientqrcode"), codesAsked + 1);
     QVERIFY(server->requestsTo("/getclientqrcode").last().target.contains("&typ=1&"));
@@ -334,14 +340,14 @@ void TestExchange::customerWhileBusyIsDropped()
 {
     StdoutCapture out;
     openWindow();
-    label("label_name")->setText("李四");
+    desk->label("label_name")->setText("李四");
     verificationBusy = true; // a card verification runs its dialogs
-    const QByteArray customer = checkReply({{"flag", 2}, {"idcard", "11010519491231002X"},
-                                            {"name", "王五"}, {"photo", ""}, {"checksum", "C1"}});
+    const QByteArray customer = checkReply({ { "flag", 2 }, { "idcard", "11010519491231002X" },
+        { "name", "王五" }, { "photo", "" }, { "checksum", "C1" } });
     server->queueReply("/checkclientqrcode", customer);
-    window->check_client();
+    desk->window->check_client();
     QVERIFY(waitForReply(out, customer));
-    QCOMPARE(label("label_name")->text(), QString("李四"));
+    QCOMPARE(desk->label("label_name")->text(), QString("李四"));
     QVERIFY(!out.text().contains("idcard="));
     QVERIFY(verificationBusy);
 }
@@ -351,25 +357,26 @@ void TestExchange::checksInFlightAreHandledInReplyOrder()
     StdoutCapture out;
     openWindow();
     server->setHolding(true);
-    window->check_client();
-    window->check_client();
+    desk->window->check_client();
+    desk->window->check_client();
     QTRY_COMPARE(server->heldCount(), 2);
 
     // The later request is answered first; each reply counts when it arrives.
-    server->answerHeld(1, checkReply({{"flag", 1}, {"money", 20}}));
-    QTRY_COMPARE(label("label_money")->text(), QString("20"));
-    server->answerHeld(0, checkReply({{"flag", 1}, {"money", 10}}));
-    QTRY_COMPARE(label("label_money")->text(), QString("10"));
+    server->answerHeld(1, checkReply({ { "flag", 1 }, { "money", 20 } }));
+    QTRY_COMPARE(desk->label("label_money")->text(), QString("20"));
+    server->answerHeld(0, checkReply({ { "flag", 1 }, { "money", 10 } }));
+    QTRY_COMPARE(desk->label("label_money")->text(), QString("10"));
     QList<QByteArray> moneyLines;
     for (const QByteArray &line : out.lines()) {
         if (line.startsWith("money="))
             moneyLines.append(line);
     }
-    QCOMPARE(moneyLines, (QList<QByteArray>{"money=20", "money=10"}));
+    QCOMPARE(moneyLines, (QList<QByteArray> { "money=20", "money=10" }));
 }
 
 void TestExchange::clientInfoReply_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<QByteArray>("placeName");
     QTest::addColumn<int>("curVersion");
@@ -390,6 +397,7 @@ void TestExchange::clientInfoReply_data()
             << QByteArray("earlier") << 7 << QByteArray("json parse error1");
     QTest::newRow("path in another case") << infoReply(info, 0, "/GetClientInfo")
                                           << QByteArray("earlier") << 7 << QByteArray();
+    // clang-format on
 }
 
 void TestExchange::clientInfoReply()

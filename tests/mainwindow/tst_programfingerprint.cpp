@@ -14,6 +14,7 @@ private slots:
 
 void TestProgramFingerprint::fingerprint_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("content"); // written to a file unless "missing" or "folder"
     QTest::addColumn<QByteArray>("expected");
 
@@ -24,6 +25,7 @@ void TestProgramFingerprint::fingerprint_data()
                                                << QByteArray("9EAE90D081BEE6E80969EE243880C3D5");
     QTest::newRow("missing file") << QByteArray("missing") << QByteArray();
     QTest::newRow("a folder") << QByteArray("folder") << QByteArray();
+    // clang-format on
 }
 
 void TestProgramFingerprint::fingerprint()

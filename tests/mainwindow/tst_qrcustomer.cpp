@@ -1,17 +1,15 @@
 #include "capture/live/QLiveDialog.h"
 #include "core/ProcessValues.h"
 #include "mainwindow/Veskar.h"
+#include "tests/support/Desk.h"
 #include "tests/support/DevService.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/OperatorInput.h"
 #include "tests/support/StdoutCapture.h"
 
-#include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -34,13 +32,10 @@ private slots:
 
 private:
     QString queueCustomer(const QByteArray &nameEncoded, const QByteArray &idNumber);
-    QLabel *label(const char *name) const { return window->findChild<QLabel *>(name); }
 
     DevService service;
     QByteArray token;
-    std::unique_ptr<QTemporaryDir> workDir;
-    std::unique_ptr<ModalAnswerer> answerer;
-    std::unique_ptr<Veskar> window;
+    std::unique_ptr<Desk> desk;
 };
 
 void TestQrCustomer::initTestCase()
@@ -52,40 +47,27 @@ void TestQrCustomer::initTestCase()
 
 void TestQrCustomer::init()
 {
-    workDir = std::make_unique<QTemporaryDir>();
-    QVERIFY(QDir::setCurrent(workDir->path()));
-    QSettings conf("conf.ini", QSettings::IniFormat);
-    // The simulated camera, which on Windows is not the default.
-    conf.setValue("device/livecontrol", "sim");
+    desk = std::make_unique<Desk>(machine, service.baseUrl(), token);
     // Slow enough for the operator's poll to find the live dialog on screen.
-    conf.setValue("livesim/interval", 300);
-    conf.sync();
-    serverBaseUrl = service.baseUrl();
-    netbarToken = token;
-    modelWzytj = 0;
-    modelPubwinConsole = 0;
-    verificationBusy = false;
-    QVERIFY(service.admin("POST", "/dev/points", "account=demo&points=100").toObject()["ok"].toBool());
+    desk->configure("livesim/interval", 300);
+    QVERIFY(
+        service.admin("POST", "/dev/points", "account=demo&points=100").toObject()["ok"].toBool());
     QVERIFY(service.admin("POST", "/dev/requests/clear").isObject());
-    answerer = std::make_unique<ModalAnswerer>();
-    window = std::make_unique<Veskar>(machine, nullptr);
-    window->show();
+    QVERIFY(desk->openWindow());
 }
 
 void TestQrCustomer::cleanup()
 {
-    window.reset();
-    QVERIFY(answerer->take().isEmpty()); // no box for the operator on these paths
-    answerer.reset();
-    QDir::setCurrent(QDir::rootPath());
-    workDir.reset();
+    desk->window.reset();
+    QVERIFY(desk->answerer.take().isEmpty()); // no box for the operator on these paths
+    desk.reset();
 }
 
 QString TestQrCustomer::queueCustomer(const QByteArray &nameEncoded, const QByteArray &idNumber)
 {
-    const QJsonObject queued =
-            service.admin("POST", "/dev/qrcustomer", "name=" + nameEncoded + "&idcard=" + idNumber)
-                    .toObject();
+    const QJsonObject queued
+        = service.admin("POST", "/dev/qrcustomer", "name=" + nameEncoded + "&idcard=" + idNumber)
+              .toObject();
     return queued["ok"].toBool() ? queued["checksum"].toString() : QString();
 }
 
@@ -95,20 +77,20 @@ void TestQrCustomer::customerIsVerifiedAndOneDeliveredMeanwhileIsDropped()
     QVERIFY(!queueCustomer("%E8%B5%B5%E5%85%AD", "123456789012345677").isEmpty()); // 赵六
     QVERIFY(!queueCustomer("%E9%92%B1%E4%B8%83", "11010519491231002X").isEmpty()); // 钱七
     StdoutCapture out;
-    window->check_client();
+    desk->window->check_client();
 
     // While the live capture of the first runs, the next check delivers the second customer:
     // the window drops it before the capture goes on.
     bool secondSeen = false;
     onModal<QLiveDialog>(this, [&](QLiveDialog *) {
-        window->check_client();
+        desk->window->check_client();
         QTRY_VERIFY(out.text().contains("钱七"));
         secondSeen = true;
     });
 
-    QTRY_COMPARE_WITH_TIMEOUT(label("label_result")->text(), QString("认证通过"), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(desk->label("label_result")->text(), QString("认证通过"), 15000);
     QVERIFY(secondSeen);
-    QCOMPARE(label("label_name")->text(), QString("赵六"));
+    QCOMPARE(desk->label("label_name")->text(), QString("赵六"));
     QVERIFY(!verificationBusy);
     const QList<QByteArray> lines = out.lines();
     QVERIFY(lines.contains("idcard=123456789012345677"));
@@ -123,8 +105,8 @@ void TestQrCustomer::customerIsVerifiedAndOneDeliveredMeanwhileIsDropped()
     QCOMPARE(updates, 1);
 
     // The dropped customer is not offered again: the next check brings the points.
-    window->check_client();
-    QTRY_COMPARE(label("label_money")->text(), QString("99"));
+    desk->window->check_client();
+    QTRY_COMPARE(desk->label("label_money")->text(), QString("99"));
 }
 
 QTEST_MAIN(TestQrCustomer)

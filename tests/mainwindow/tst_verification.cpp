@@ -7,11 +7,11 @@
 #include "service/PictureLoader.h"
 #include "service/ServiceRequest.h"
 #include "tests/support/AgentProcess.h"
+#include "tests/support/CardOnReader.h"
+#include "tests/support/Desk.h"
 #include "tests/support/DevService.h"
 #include "tests/support/FaultyRelay.h"
-#include "tests/support/ModalAnswerer.h"
 #include "tests/support/OperatorInput.h"
-#include "tests/support/SilentHttpServer.h"
 #include "tests/support/StdoutCapture.h"
 #include "tests/support/TestHttpServer.h"
 #include "verify/DeductionLookup.h"
@@ -31,8 +31,6 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QPushButton>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTimerEvent>
 #include <QtTest>
 
@@ -44,25 +42,14 @@
 namespace {
 
 const char machine[] = "0123456789ABCDEF0123456789ABCDEF";
-const char *const panelLabels[] = { "label_zjzp", "label_xczp", "label_name", "label_id", "label_result" };
+const char *const panelLabels[]
+    = { "label_zjzp", "label_xczp", "label_name", "label_id", "label_result" };
 const QString passed = QStringLiteral("认证通过");
 const QString notPassed = QStringLiteral("认证未通过");
 
 void clickCancel(QDialog *dialog)
 {
     QTest::mouseClick(dialog->findChild<QPushButton *>("pushButton_cancel"), Qt::LeftButton);
-}
-
-// Lays a card on the simulated reader; each call is a new placement, so the reader reads it once.
-void placeCard(const QString &name, const QString &idNumber)
-{
-    QSettings file("cardsim.ini", QSettings::IniFormat);
-    file.setIniCodec("UTF-8");
-    file.setValue("card/present", 1);
-    file.setValue("card/placement", name + idNumber);
-    file.setValue("card/name", name);
-    file.setValue("card/code", idNumber);
-    file.setValue("card/photo", VESKAR_SOURCE_DIR "/resources/samples/card_photo.bmp");
 }
 
 QByteArray fileBytes(const QString &name)
@@ -110,19 +97,16 @@ private:
     void openWindow();
     void readCard(const QString &name, const QString &idNumber);
     void enterManually(const QString &name, const QString &idNumber);
-    QLabel *label(const char *name) const { return window->findChild<QLabel *>(name); }
     bool panelIsEmpty() const;
     int panelTimer() const;
     QJsonArray serviceRequests(const QString &path);
     int deductionsFor(DevService &from, const QByteArray &serviceToken, const QString &idNumber,
-                      const QDateTime &since);
+        const QDateTime &since);
 
     DevService service;
     QByteArray token;
     std::unique_ptr<AgentProcess> agent;
-    std::unique_ptr<QTemporaryDir> workDir;
-    std::unique_ptr<ModalAnswerer> answerer;
-    std::unique_ptr<Veskar> window;
+    std::unique_ptr<Desk> desk;
 };
 
 void TestVerification::initTestCase()
@@ -135,22 +119,12 @@ void TestVerification::initTestCase()
 void TestVerification::init()
 {
     agent = std::make_unique<AgentProcess>(); // also keeps any other agent out of reach
-    workDir = std::make_unique<QTemporaryDir>();
-    QVERIFY(QDir::setCurrent(workDir->path()));
-    QSettings conf("conf.ini", QSettings::IniFormat);
-    // The simulated camera, which on Windows is not the default.
-    conf.setValue("device/livecontrol", "sim");
-    conf.setValue("livesim/interval", 20);
-    conf.sync();
+    desk = std::make_unique<Desk>(machine, service.baseUrl(), token);
+    desk->configure("livesim/interval", 20);
     QVERIFY(QFile::copy(VESKAR_SOURCE_DIR "/resources/samples/card_photo.bmp", "photo.bmp"));
-    serverBaseUrl = service.baseUrl();
-    netbarToken = token;
-    modelWzytj = 0;
-    modelPubwinConsole = 0;
-    verificationBusy = false;
-    QVERIFY(service.admin("POST", "/dev/points", "account=demo&points=100").toObject()["ok"].toBool());
+    QVERIFY(
+        service.admin("POST", "/dev/points", "account=demo&points=100").toObject()["ok"].toBool());
     QVERIFY(service.admin("POST", "/dev/requests/clear").isObject());
-    answerer = std::make_unique<ModalAnswerer>();
     // A lookup of the records against a service that does not answer ends in seconds.
     DeductionLookup::setSchedule({ { 50, 100 }, 1000, 4000 });
 }
@@ -159,27 +133,23 @@ void TestVerification::cleanup()
 {
     serviceRequest::setTransferTimeout(serviceRequest::defaultTransferTimeoutMs);
     service.admin("POST", "/dev/stall", "seconds=0");
-    window.reset();
+    desk->window.reset();
     QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
-    QVERIFY(answerer->take().isEmpty()); // every box a test caused was checked by it
-    answerer.reset();
-    QDir::setCurrent(QDir::rootPath());
-    workDir.reset();
+    QVERIFY(desk->answerer.take().isEmpty()); // every box a test caused was checked by it
+    desk.reset();
     agent.reset();
 }
 
 void TestVerification::openWindow()
 {
-    window = std::make_unique<Veskar>(machine, nullptr);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(desk->openWindow());
 }
 
 // A card record as the reader thread hands it over; the whole verification runs inside.
 void TestVerification::readCard(const QString &name, const QString &idNumber)
 {
-    window->update_info(name, "男", "汉", "19900101", idNumber, "北京市东城区", "公安局", "20200101",
-                        "20400101", "");
+    desk->window->update_info(name, "男", "汉", "19900101", idNumber, "北京市东城区", "公安局",
+        "20200101", "20400101", "");
 }
 
 // The operator presses 手工录入, types into the dialog and confirms.
@@ -190,13 +160,14 @@ void TestVerification::enterManually(const QString &name, const QString &idNumbe
         typeText(dialog->findChild<QLineEdit *>("lineEdit_id"), idNumber);
         QTest::mouseClick(dialog->findChild<QPushButton *>("pushButton"), Qt::LeftButton);
     });
-    QTest::mouseClick(window->findChild<QPushButton *>("pushButton_handle"), Qt::LeftButton);
+    QTest::mouseClick(desk->window->findChild<QPushButton *>("pushButton_handle"), Qt::LeftButton);
 }
 
 bool TestVerification::panelIsEmpty() const
 {
     for (const char *name : panelLabels) {
-        if (!label(name)->text().isEmpty() || !label(name)->pixmap(Qt::ReturnByValue).isNull())
+        if (!desk->label(name)->text().isEmpty()
+            || !desk->label(name)->pixmap(Qt::ReturnByValue).isNull())
             return false;
     }
     return true;
@@ -204,7 +175,7 @@ bool TestVerification::panelIsEmpty() const
 
 int TestVerification::panelTimer() const
 {
-    const auto timers = QAbstractEventDispatcher::instance()->registeredTimers(window.get());
+    const auto timers = QAbstractEventDispatcher::instance()->registeredTimers(desk->window.get());
     for (const QAbstractEventDispatcher::TimerInfo &timer : timers) {
         if (timer.interval == 30000)
             return timer.timerId;
@@ -214,16 +185,16 @@ int TestVerification::panelTimer() const
 
 // The deductions the service recorded for an identity number since a moment.
 int TestVerification::deductionsFor(DevService &from, const QByteArray &serviceToken,
-                                    const QString &idNumber, const QDateTime &since)
+    const QString &idNumber, const QDateTime &since)
 {
     const QString format = "yyyy-MM-dd hh:mm:ss";
     const QDateTime until = QDateTime::currentDateTime().addSecs(60);
-    const QJsonValue reply = from.admin(
-        "PUT", "/clientrecord",
+    const QJsonValue reply = from.admin("PUT", "/clientrecord",
         "&token=" + serviceToken + "&start=" + QUrl::toPercentEncoding(since.toString(format))
             + "&end=" + QUrl::toPercentEncoding(until.toString(format)) + "&machine=" + machine);
     int count = 0;
-    for (const QJsonValue record : QJsonDocument::fromJson(reply["data"].toString().toUtf8()).array())
+    for (const QJsonValue record :
+        QJsonDocument::fromJson(reply["data"].toString().toUtf8()).array())
         count += record["PersonId"].toString() == idNumber;
     return count;
 }
@@ -248,8 +219,12 @@ void TestVerification::cardOnTheReaderIsVerifiedAndHandedOff()
     QVERIFY(QFile::remove("photo.bmp")); // the reader leaves its own
     openWindow();
     const CardReaderLibrary reader(VESKAR_BIN_DIR "/libsdtapi.so");
+    CardOnReader cards;
+    const auto placeCard = [&cards](const QString &name, const QString &idNumber) {
+        cards.put(name, idNumber, VESKAR_SOURCE_DIR "/resources/samples/card_photo.bmp");
+    };
     ReadThread thread(reader, 50);
-    connect(&thread, &ReadThread::UpdateUserInfo, window.get(), &Veskar::update_info);
+    connect(&thread, &ReadThread::UpdateUserInfo, desk->window.get(), &Veskar::update_info);
     int delivered = 0;
     connect(&thread, &ReadThread::UpdateUserInfo, this, [&] { ++delivered; });
     onModal<QLiveDialog>(this, [&](QLiveDialog *) {
@@ -269,7 +244,8 @@ void TestVerification::cardOnTheReaderIsVerifiedAndHandedOff()
     QCOMPARE(records.size(), 2);
     QCOMPARE(records[0]["name"].toString(), QString("张三"));
     QCOMPARE(records[0]["idNumber"].toString(), QString("11010519491231002X"));
-    QCOMPARE(records[0]["cardPhotoPath"].toString(), QDir(workDir->path()).absoluteFilePath("zp1.jpg"));
+    QCOMPARE(records[0]["cardPhotoPath"].toString(),
+        QDir(desk->folder.path()).absoluteFilePath("zp1.jpg"));
     QCOMPARE(records[1]["name"].toString(), QString("王五"));
     QCOMPARE(serviceRequests("/checkwithidcard").size(), 2);
     const QList<QByteArray> lines = output.lines();
@@ -281,16 +257,17 @@ void TestVerification::cardOnTheReaderIsVerifiedAndHandedOff()
 void TestVerification::cardReadPassesAndThePanelClearsLater()
 {
     openWindow();
-    window->findChild<QLabel *>("label_money")->setText("57");
+    desk->window->findChild<QLabel *>("label_money")->setText("57");
     StdoutCapture output;
     readCard("张三", "11010519491231002X");
 
-    QCOMPARE(label("label_result")->text(), passed);
-    QCOMPARE(label("label_result")->styleSheet(), QString("color:green;font:26pt;font-weight:bold;"));
-    QCOMPARE(label("label_name")->text(), QString("张三"));
-    QCOMPARE(label("label_id")->text(), QString("11010519491231002X"));
+    QCOMPARE(desk->label("label_result")->text(), passed);
+    QCOMPARE(desk->label("label_result")->styleSheet(),
+        QString("color:green;font:26pt;font-weight:bold;"));
+    QCOMPARE(desk->label("label_name")->text(), QString("张三"));
+    QCOMPARE(desk->label("label_id")->text(), QString("11010519491231002X"));
     for (const char *name : { "label_zjzp", "label_xczp" }) {
-        const QPixmap shown = label(name)->pixmap(Qt::ReturnByValue);
+        const QPixmap shown = desk->label(name)->pixmap(Qt::ReturnByValue);
         QVERIFY2(!shown.isNull(), name);
         QVERIFY(shown.width() <= 134 && shown.height() <= 178);
         QVERIFY(shown.width() == 134 || shown.height() == 178); // scaled to the label
@@ -312,9 +289,9 @@ void TestVerification::cardReadPassesAndThePanelClearsLater()
     const int timer = panelTimer();
     QVERIFY2(timer != 0, "no 30-second panel timer");
     QTimerEvent event(timer);
-    QApplication::sendEvent(window.get(), &event);
+    QApplication::sendEvent(desk->window.get(), &event);
     QVERIFY(panelIsEmpty());
-    QCOMPARE(label("label_money")->text(), QString("57"));
+    QCOMPARE(desk->label("label_money")->text(), QString("57"));
     QCOMPARE(panelTimer(), 0); // once: the timer is stopped
     QVERIFY(!verificationBusy);
 }
@@ -326,10 +303,11 @@ void TestVerification::failingVerdictStaysRedWithoutHandoff()
     openWindow();
     readCard("张不通过", "123456789012345677");
 
-    QCOMPARE(label("label_result")->text(), notPassed);
-    QCOMPARE(label("label_result")->styleSheet(), QString("color:red;font:26pt;font-weight:bold;"));
-    QCOMPARE(label("label_name")->text(), QString("张不通过"));
-    QVERIFY(!window->isMinimized());
+    QCOMPARE(desk->label("label_result")->text(), notPassed);
+    QCOMPARE(desk->label("label_result")->styleSheet(),
+        QString("color:red;font:26pt;font-weight:bold;"));
+    QCOMPARE(desk->label("label_name")->text(), QString("张不通过"));
+    QVERIFY(!desk->window->isMinimized());
     QCOMPARE(panelTimer(), 0);
     QTest::qWait(200);
     QVERIFY(agent->records().isEmpty());
@@ -341,26 +319,28 @@ void TestVerification::nextCustomerEndsTheClearingTimer()
 {
     openWindow();
     readCard("张三", "123456789012345677");
-    QCOMPARE(label("label_result")->text(), passed);
+    QCOMPARE(desk->label("label_result")->text(), passed);
     const int firstTimer = panelTimer();
     QVERIFY(firstTimer != 0);
 
     readCard("张不通过", "123456789012345677");
-    QCOMPARE(label("label_result")->text(), notPassed);
+    QCOMPARE(desk->label("label_result")->text(), notPassed);
     QCOMPARE(panelTimer(), 0);
     QTimerEvent late(firstTimer);
-    QApplication::sendEvent(window.get(), &late);
-    QCOMPARE(label("label_result")->text(), notPassed);
-    QCOMPARE(label("label_name")->text(), QString("张不通过"));
+    QApplication::sendEvent(desk->window.get(), &late);
+    QCOMPARE(desk->label("label_result")->text(), notPassed);
+    QCOMPARE(desk->label("label_name")->text(), QString("张不通过"));
 }
 
 void TestVerification::passIsHandedToTheAgent_data()
 {
+    // clang-format off
     QTest::addColumn<bool>("manual");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("idNumber");
     QTest::newRow("card read") << false << "张三" << "11010519491231002X";
     QTest::newRow("manual entry of a one-character name") << true << "李" << "00000000000000001X";
+    // clang-format on
 }
 
 void TestVerification::passIsHandedToTheAgent()
@@ -384,8 +364,9 @@ void TestVerification::passIsHandedToTheAgent()
     QCOMPARE(record["cbData"].toInt(), 1066);
     QCOMPARE(record["name"].toString(), name);
     QCOMPARE(record["idNumber"].toString(), idNumber);
-    const QDir here(workDir->path());
-    QCOMPARE(record["cardPhotoPath"].toString(), manual ? QString() : here.absoluteFilePath("zp1.jpg"));
+    const QDir here(desk->folder.path());
+    QCOMPARE(
+        record["cardPhotoPath"].toString(), manual ? QString() : here.absoluteFilePath("zp1.jpg"));
     QCOMPARE(record["livePhotoPath"].toString(), here.absoluteFilePath("zp2.jpg"));
     QVERIFY(record["zeroElsewhere"].toBool());
     const qint64 time = qint64(record["time"].toDouble());
@@ -393,7 +374,7 @@ void TestVerification::passIsHandedToTheAgent()
 
     QVERIFY(output.lines().contains(manual ? "Identity=2" : "Identity=1"));
     QCOMPARE(serviceRequests(manual ? "/checkwithhandle" : "/checkwithidcard").size(), 1);
-    QVERIFY(window->isMinimized());
+    QVERIFY(desk->window->isMinimized());
     QVERIFY(panelIsEmpty());
     QCOMPARE(panelTimer(), 0);
     if (manual)
@@ -429,10 +410,12 @@ void TestVerification::alternativeCaptureSendsNoCardPhoto()
 
 void TestVerification::unusableCardPhotoIsSentEmpty_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("photo"); // what lies as photo.bmp: nothing, a picture, a FIFO
     QTest::newRow("missing") << QString();
     QTest::newRow("picture over the bound") << QString("picture");
     QTest::newRow("FIFO") << QString("fifo");
+    // clang-format on
 }
 
 // photo.bmp is the reader library's, so it is read like any picture from outside: a picture
@@ -447,12 +430,12 @@ void TestVerification::unusableCardPhotoIsSentEmpty()
         tooWide.fill(Qt::gray);
         QVERIFY(tooWide.save("photo.bmp", "PNG"));
     } else if (photo == "fifo") {
-        QCOMPARE(QProcess::execute("mkfifo", {"photo.bmp"}), 0);
+        QCOMPARE(QProcess::execute("mkfifo", { "photo.bmp" }), 0);
     }
     openWindow();
     readCard("张三", "123456789012345677");
-    QCOMPARE(label("label_result")->text(), passed); // the service compares the face alone
-    QVERIFY(label("label_zjzp")->pixmap(Qt::ReturnByValue).isNull());
+    QCOMPARE(desk->label("label_result")->text(), passed); // the service compares the face alone
+    QVERIFY(desk->label("label_zjzp")->pixmap(Qt::ReturnByValue).isNull());
     QVERIFY(!QFile::exists("zp1.jpg"));
     const QJsonArray requests = serviceRequests("/checkwithidcard");
     QCOMPARE(requests.size(), 1);
@@ -466,8 +449,8 @@ void TestVerification::replyOfAnotherPathIsTakenAsAPass()
     serverBaseUrl = otherService.baseUrl();
     openWindow();
     readCard("张三", "123456789012345677");
-    QVERIFY(label("label_result")->text().isEmpty()); // no verdict shown
-    QCOMPARE(label("label_name")->text(), QString("张三")); // not cleared: not an abort
+    QVERIFY(desk->label("label_result")->text().isEmpty()); // no verdict shown
+    QCOMPARE(desk->label("label_name")->text(), QString("张三")); // not cleared: not an abort
     QVERIFY(panelTimer() != 0);
 }
 
@@ -485,7 +468,7 @@ void TestVerification::outsideTextsAreShownAsPlainText()
     serverBaseUrl = outside.baseUrl();
     openWindow();
     readCard("张三" + QString(QChar(0x202E)) + markup + "\x1b", "123456789012345677");
-    QLabel *name = label("label_name");
+    QLabel *name = desk->label("label_name");
     QCOMPARE(name->text(), "张三" + markup);
     const QImage shown = name->grab().toImage();
     for (int y = 0; y < shown.height(); ++y) {
@@ -495,27 +478,31 @@ void TestVerification::outsideTextsAreShownAsPlainText()
         }
     }
 
-    outside.setDefaultReply(QJsonDocument(QJsonObject{ { "path", "/checkwithidcard" },
-                                   { "flag", 0 }, { "errCode", 5 },
-                                   { "message", "\x1b[31m" + markup + QChar(0x202E) } })
-                                   .toJson());
+    outside.setDefaultReply(
+        QJsonDocument(QJsonObject { { "path", "/checkwithidcard" }, { "flag", 0 }, { "errCode", 5 },
+                          { "message", "\x1b[31m" + markup + QChar(0x202E) } })
+            .toJson());
     readCard("张三", "123456789012345677");
-    QCOMPARE(answerer->take(), QStringList{ "[31m" + markup });
+    QCOMPARE(desk->answerer.take(), QStringList { "[31m" + markup });
 }
 
 void TestVerification::qrCustomerIsVerifiedWithTheServicePhoto()
 {
     openWindow();
-    const QJsonObject queued =
-        service.admin("POST", "/dev/qrcustomer", "name=%E8%B5%B5%E5%85%AD&idcard=123456789012345677").toObject();
+    const QJsonObject queued
+        = service
+              .admin("POST", "/dev/qrcustomer", "name=%E8%B5%B5%E5%85%AD&idcard=123456789012345677")
+              .toObject();
     QVERIFY(queued["ok"].toBool());
     StdoutCapture output;
-    window->check_client();
+    desk->window->check_client();
 
-    QTRY_COMPARE_WITH_TIMEOUT(label("label_result")->text(), passed, 15000);
-    QCOMPARE(label("label_name")->text(), QString("赵六"));
-    QVERIFY(!label("label_zjzp")->pixmap(Qt::ReturnByValue).isNull()); // CR LF cleaned before decoding
-    QVERIFY(!label("label_xczp")->pixmap(Qt::ReturnByValue).isNull());
+    QTRY_COMPARE_WITH_TIMEOUT(desk->label("label_result")->text(), passed, 15000);
+    QCOMPARE(desk->label("label_name")->text(), QString("赵六"));
+    QVERIFY(!desk->label("label_zjzp")
+                 ->pixmap(Qt::ReturnByValue)
+                 .isNull()); // CR LF cleaned before decoding
+    QVERIFY(!desk->label("label_xczp")->pixmap(Qt::ReturnByValue).isNull());
     QVERIFY(output.lines().contains("Identity=3"));
     const QJsonArray requests = serviceRequests("/updatecurrentphoto");
     QCOMPARE(requests.size(), 1);
@@ -526,6 +513,7 @@ void TestVerification::qrCustomerIsVerifiedWithTheServicePhoto()
 
 void TestVerification::abortedVerificationClearsThePanel_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QStringList>("boxes");
     QTest::addColumn<QByteArray>("line");
@@ -539,6 +527,7 @@ void TestVerification::abortedVerificationClearsThePanel_data()
     QTest::newRow("live capture cancelled") << "cancel capture" << QStringList() << QByteArray();
     QTest::newRow("camera does not start") << "no camera" << QStringList{ LiveDetectWidget::cameraFailureText() }
                                            << QByteArray("StartLive Fail");
+    // clang-format on
 }
 
 void TestVerification::abortedVerificationClearsThePanel()
@@ -547,32 +536,38 @@ void TestVerification::abortedVerificationClearsThePanel()
     QFETCH(QByteArray, line);
     TestHttpServer brokenService;
     brokenService.setDefaultReply("<html>502 Bad Gateway</html>");
-    SilentHttpServer silentService;
+    TestHttpServer silentService;
+    silentService.setHolding(true);
     if (fault == "error")
-        QVERIFY(service.admin("POST", "/dev/force", "errcode=5&message=%E7%85%A7%E7%89%87%E6%97%A0%E6%95%88")
-                    .toObject()["ok"].toBool());
+        QVERIFY(service
+                    .admin("POST", "/dev/force",
+                        "errcode=5&message=%E7%85%A7%E7%89%87%E6%97%A0%E6%95%88")
+                    .toObject()["ok"]
+                    .toBool());
     else if (fault == "not json")
         serverBaseUrl = brokenService.baseUrl();
     else if (fault == "cancel upload")
         serverBaseUrl = silentService.baseUrl();
     else if (fault == "cancel capture")
-        QSettings("conf.ini", QSettings::IniFormat).setValue("livesim/events", "1,2");
+        desk->configure("livesim/events", "1,2");
     else if (fault == "no camera")
-        QSettings("conf.ini", QSettings::IniFormat).setValue("livesim/startvideo", 0);
+        desk->configure("livesim/startvideo", 0);
     openWindow();
     if (fault == "cancel upload")
         onModal<QUploadDialog>(this, [&](QUploadDialog *dialog) {
-            QTRY_VERIFY(silentService.received().contains("&machine="));
+            QTRY_COMPARE(silentService.count("/checkwithidcard"), 1);
             clickCancel(dialog);
         });
     if (fault == "cancel capture")
-        onModal<QLiveDialog>(this, [](QLiveDialog *dialog) { QTimer::singleShot(200, dialog, [dialog] { clickCancel(dialog); }); });
+        onModal<QLiveDialog>(this, [](QLiveDialog *dialog) {
+            QTimer::singleShot(200, dialog, [dialog] { clickCancel(dialog); });
+        });
 
     StdoutCapture output;
     readCard("张三", "123456789012345677");
     QVERIFY2(panelIsEmpty(), "the panel keeps a part of the aborted verification");
     QVERIFY(!verificationBusy);
-    QTEST(answerer->take(), "boxes");
+    QTEST(desk->answerer.take(), "boxes");
     if (!line.isEmpty())
         QVERIFY2(output.lines().contains(line), output.text().constData());
     QCOMPARE(panelTimer(), 0);
@@ -583,36 +578,35 @@ void TestVerification::cardDuringAVerificationIsDropped()
     openWindow();
     // A second card arrives from the reader thread while the first customer faces the camera.
     onModal<QLiveDialog>(this, [this](QLiveDialog *) {
-        QMetaObject::invokeMethod(window.get(), "update_info", Qt::QueuedConnection,
-                                  Q_ARG(QString, "李四"), Q_ARG(QString, ""), Q_ARG(QString, ""),
-                                  Q_ARG(QString, ""), Q_ARG(QString, "000000000000000001"),
-                                  Q_ARG(QString, ""), Q_ARG(QString, ""), Q_ARG(QString, ""),
-                                  Q_ARG(QString, ""), Q_ARG(QString, ""));
+        QMetaObject::invokeMethod(desk->window.get(), "update_info", Qt::QueuedConnection,
+            Q_ARG(QString, "李四"), Q_ARG(QString, ""), Q_ARG(QString, ""), Q_ARG(QString, ""),
+            Q_ARG(QString, "000000000000000001"), Q_ARG(QString, ""), Q_ARG(QString, ""),
+            Q_ARG(QString, ""), Q_ARG(QString, ""), Q_ARG(QString, ""));
     });
     StdoutCapture output;
     readCard("张三", "123456789012345677");
     QTest::qWait(100);
     QCOMPARE(output.lines().count("Identity=1"), 1);
-    QCOMPARE(label("label_name")->text(), QString("张三"));
+    QCOMPARE(desk->label("label_name")->text(), QString("张三"));
     QCOMPARE(serviceRequests("/checkwithidcard").size(), 1);
 
     // The next card after the verification is handled.
     readCard("李四", "000000000000000001");
-    QCOMPARE(label("label_name")->text(), QString("李四"));
-    QCOMPARE(label("label_result")->text(), passed);
+    QCOMPARE(desk->label("label_name")->text(), QString("李四"));
+    QCOMPARE(desk->label("label_result")->text(), passed);
     QCOMPARE(serviceRequests("/checkwithidcard").size(), 2);
 }
 
 void TestVerification::cancelledManualEntryLeavesAnEmptyPanel()
 {
     openWindow();
-    label("label_name")->setText("earlier customer");
+    desk->label("label_name")->setText("earlier customer");
     StdoutCapture output;
     onModal<QHandleDialog>(this, [this](QHandleDialog *dialog) {
         readCard("张三", "123456789012345677"); // dropped: the manual entry is running
         QTest::mouseClick(dialog->findChild<QPushButton *>("pushButton_3"), Qt::LeftButton);
     });
-    QTest::mouseClick(window->findChild<QPushButton *>("pushButton_handle"), Qt::LeftButton);
+    QTest::mouseClick(desk->window->findChild<QPushButton *>("pushButton_handle"), Qt::LeftButton);
     QVERIFY(panelIsEmpty());
     QVERIFY(!verificationBusy);
     QVERIFY(!output.text().contains("Identity="));
@@ -625,10 +619,10 @@ void TestVerification::missingAgentIsReportedAndTheVerdictStays()
     openWindow();
     StdoutCapture output;
     enterManually("张三", "123456789012345677");
-    QCOMPARE(answerer->take(), QStringList{ "请检查计费系统是否正常运行" });
+    QCOMPARE(desk->answerer.take(), QStringList { "请检查计费系统是否正常运行" });
     QVERIFY(output.lines().contains("QCODE_DIALOG_AGENT is null"));
-    QCOMPARE(label("label_result")->text(), passed);
-    QVERIFY(!window->isMinimized());
+    QCOMPARE(desk->label("label_result")->text(), passed);
+    QVERIFY(!desk->window->isMinimized());
 }
 
 void TestVerification::hungAgentDoesNotFreezeTheWindow()
@@ -640,7 +634,7 @@ void TestVerification::hungAgentDoesNotFreezeTheWindow()
     int ticksDuringHandoff = 0;
     QTimer ticker;
     connect(&ticker, &QTimer::timeout, [&] {
-        if (window->isMinimized()) // minimized right before the record goes out
+        if (desk->window->isMinimized()) // minimized right before the record goes out
             ++ticksDuringHandoff;
     });
     ticker.start(50);
@@ -650,9 +644,9 @@ void TestVerification::hungAgentDoesNotFreezeTheWindow()
     QVERIFY2(ticksDuringHandoff > 0, "the window's event loop stood still while the agent hung");
     QVERIFY(output.lines().contains("agent did not answer in ms=5000"));
     // A record the agent never answered was not taken: the operator hears so, the verdict stays.
-    QCOMPARE(answerer->take(), QStringList{ "请检查计费系统是否正常运行" });
-    QCOMPARE(label("label_result")->text(), passed);
-    QVERIFY(!window->isMinimized());
+    QCOMPARE(desk->answerer.take(), QStringList { "请检查计费系统是否正常运行" });
+    QCOMPARE(desk->label("label_result")->text(), passed);
+    QVERIFY(!desk->window->isMinimized());
 }
 
 // An agent that accepts the connection and closes it at once took nothing: the same as none.
@@ -670,13 +664,13 @@ void TestVerification::agentClosingAtOnceIsNoHandoff()
     openWindow();
     StdoutCapture output;
     readCard("张三", "123456789012345677");
-    QCOMPARE(answerer->take(), QStringList{ "请检查计费系统是否正常运行" });
+    QCOMPARE(desk->answerer.take(), QStringList { "请检查计费系统是否正常运行" });
     const QList<QByteArray> lines = output.lines();
     QVERIFY(lines.contains("agent closed the connection without an answer"));
     QVERIFY(lines.contains("QCODE_DIALOG_AGENT is null"));
-    QCOMPARE(label("label_result")->text(), passed);
-    QCOMPARE(label("label_name")->text(), QString("张三"));
-    QVERIFY(!window->isMinimized());
+    QCOMPARE(desk->label("label_result")->text(), passed);
+    QCOMPARE(desk->label("label_name")->text(), QString("张三"));
+    QVERIFY(!desk->window->isMinimized());
 }
 
 // A verification whose verdict never arrives is an unknown outcome: the client asks the record
@@ -684,6 +678,7 @@ void TestVerification::agentClosingAtOnceIsNoHandoff()
 // checks that against the records themselves.
 void TestVerification::lostVerdictIsLookedUpInTheRecords_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("idNumber");
     QTest::addColumn<int>("deductions"); // what the service recorded for the customer
@@ -695,6 +690,7 @@ void TestVerification::lostVerdictIsLookedUpInTheRecords_data()
     QTest::newRow("cancelled after sending, refused") << "cancel refused" << "11010519491231002X" << 0
                                                       << "认证服务没有这次认证的记录，未扣点";
     QTest::newRow("service gone for good") << "gone" << "110101199003077774" << 1 << "认证结果未知";
+    // clang-format on
 }
 
 void TestVerification::lostVerdictIsLookedUpInTheRecords()
@@ -718,7 +714,8 @@ void TestVerification::lostVerdictIsLookedUpInTheRecords()
         QVERIFY(service.admin("POST", "/dev/stall", "seconds=4").toObject()["ok"].toBool());
     }
     if (fault == "cancel refused")
-        QVERIFY(service.admin("POST", "/dev/force", "errcode=5&message=x").toObject()["ok"].toBool());
+        QVERIFY(
+            service.admin("POST", "/dev/force", "errcode=5&message=x").toObject()["ok"].toBool());
     if (fault == "gone") {
         QVERIFY(mortal.start());
         recordsToken = mortal.activeToken(machine);
@@ -727,14 +724,17 @@ void TestVerification::lostVerdictIsLookedUpInTheRecords()
         QVERIFY(mortal.admin("POST", "/dev/stall", "seconds=30").toObject()["ok"].toBool());
         records = &mortal;
     }
-    const int holdsBefore = records->output().count("stall: holding the answer to /checkwithidcard");
+    const int holdsBefore
+        = records->output().count("stall: holding the answer to /checkwithidcard");
     openWindow();
     if (fault.startsWith("cancel") || fault == "gone")
         onModal<QUploadDialog>(this, [&](QUploadDialog *dialog) {
             // The service has done its part (charged or refused) and holds its answer.
-            QTRY_COMPARE_WITH_TIMEOUT(records->output().count("stall: holding the answer to /checkwithidcard"),
-                                      holdsBefore + 1, 10000);
-            QCOMPARE(deductionsFor(*records, recordsToken, idNumber, since), fault == "cancel refused" ? 0 : 1);
+            QTRY_COMPARE_WITH_TIMEOUT(
+                records->output().count("stall: holding the answer to /checkwithidcard"),
+                holdsBefore + 1, 10000);
+            QCOMPARE(deductionsFor(*records, recordsToken, idNumber, since),
+                fault == "cancel refused" ? 0 : 1);
             if (fault == "gone")
                 ::kill(pid_t(mortal.processId()), SIGKILL);
             else
@@ -758,12 +758,13 @@ void TestVerification::lostVerdictIsLookedUpInTheRecords()
     if (fault == "stall") // a second's wait for the answer, at least
         QVERIFY2(ticks > 5, "the event loop stood still");
     QCOMPARE(output.lines().count("Identity=1"), 1);
-    const QStringList boxes = answerer->take();
+    const QStringList boxes = desk->answerer.take();
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes[0].startsWith("客户 张三（身份证号 " + idNumber + "）"), qPrintable(boxes[0]));
     QFETCH(QString, told);
     QVERIFY2(boxes[0].contains(told), qPrintable(boxes[0]));
-    QVERIFY(output.text().contains("verification reply lost, asking the record list for " + idNumber.toUtf8()));
+    QVERIFY(output.text().contains(
+        "verification reply lost, asking the record list for " + idNumber.toUtf8()));
     QVERIFY(panelIsEmpty());
     QVERIFY(!verificationBusy);
     if (fault != "gone")

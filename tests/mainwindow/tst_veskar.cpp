@@ -1,17 +1,15 @@
 #include "core/ProcessValues.h"
 #include "mainwindow/Veskar.h"
-#include "tests/support/ModalAnswerer.h"
+#include "tests/support/Desk.h"
 #include "tests/support/TestHttpServer.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTimerEvent>
 #include <QtTest>
 
@@ -22,10 +20,10 @@ const char machine[] = "0123456789ABCDEF0123456789ABCDEF";
 // ignores to its parents, as it does for a real click.
 void sendMouse(QWidget *target, QEvent::Type type, Qt::MouseButton button, QPoint global)
 {
-    const Qt::MouseButtons held =
-            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    const Qt::MouseButtons held
+        = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
     QMouseEvent event(type, target->mapFromGlobal(global), global,
-                      type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
+        type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
     QApplication::sendEvent(target, &event);
 }
 } // namespace
@@ -35,7 +33,6 @@ class TestVeskar : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
     void showsTheStoredTitle_data();
@@ -50,33 +47,21 @@ private slots:
 
 private:
     void fillPanel();
-    QLabel *label(const char *name) const { return window->findChild<QLabel *>(name); }
 
-    std::unique_ptr<Veskar> window;
-    QTemporaryDir workDir;
+    std::unique_ptr<Desk> desk;
 };
 
-// A card read runs a verification: with the simulated camera, which on Windows is not the
-// default.
-void TestVeskar::initTestCase()
-{
-    QVERIFY(QDir::setCurrent(workDir.path()));
-    QSettings("conf.ini", QSettings::IniFormat).setValue("device/livecontrol", "sim");
-}
-
+// Without a service: the tests feed the window themselves.
 void TestVeskar::init()
 {
-    netbarTitle = "维斯卡实名辅助客户端";
-    verificationBusy = false;
-    window = std::make_unique<Veskar>(machine, nullptr);
-    window->move(100, 100);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    desk = std::make_unique<Desk>(machine, QByteArray(), QByteArray());
+    QVERIFY(desk->openWindow());
+    desk->window->move(100, 100);
 }
 
 void TestVeskar::cleanup()
 {
-    window.reset();
+    desk.reset();
     QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 
@@ -86,8 +71,8 @@ void TestVeskar::preloadedPicturesAreThoseOfTheStyleSheets()
 {
     QStringList named;
     const QRegularExpression url(QStringLiteral("url\\(([^)]+)\\)"));
-    QList<QWidget *> widgets = window->findChildren<QWidget *>();
-    widgets << window.get();
+    QList<QWidget *> widgets = desk->window->findChildren<QWidget *>();
+    widgets << desk->window.get();
     for (const QWidget *widget : widgets) {
         auto match = url.globalMatch(widget->styleSheet());
         while (match.hasNext())
@@ -102,16 +87,19 @@ void TestVeskar::preloadedPicturesAreThoseOfTheStyleSheets()
 
 void TestVeskar::fillPanel()
 {
-    for (const char *name : {"label_zjzp", "label_xczp", "label_name", "label_id", "label_result"})
-        label(name)->setText("x");
-    label("label_money")->setText("57");
+    for (const char *name :
+        { "label_zjzp", "label_xczp", "label_name", "label_id", "label_result" })
+        desk->label(name)->setText("x");
+    desk->label("label_money")->setText("57");
 }
 
 void TestVeskar::showsTheStoredTitle_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("title");
     QTest::newRow("Chinese title") << QByteArray("维斯卡实名辅助客户端");
     QTest::newRow("empty title") << QByteArray();
+    // clang-format on
 }
 
 void TestVeskar::showsTheStoredTitle()
@@ -124,6 +112,7 @@ void TestVeskar::showsTheStoredTitle()
 
 void TestVeskar::dragsOnlyByTheHeaderWithTheLeftButton_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("target");
     QTest::addColumn<int>("button");
     QTest::addColumn<QPoint>("moved");
@@ -131,67 +120,69 @@ void TestVeskar::dragsOnlyByTheHeaderWithTheLeftButton_data()
     QTest::newRow("left on the logo in the header") << "label_2" << int(Qt::LeftButton) << QPoint(30, 20);
     QTest::newRow("right on the header") << "label_title" << int(Qt::RightButton) << QPoint();
     QTest::newRow("left on the QR code") << "label_qrcode" << int(Qt::LeftButton) << QPoint();
+    // clang-format on
 }
 
 void TestVeskar::dragsOnlyByTheHeaderWithTheLeftButton()
 {
     QFETCH(QString, target);
     QFETCH(int, button);
-    auto *widget = window->findChild<QWidget *>(target);
-    const QPoint start = window->pos();
+    auto *widget = desk->window->findChild<QWidget *>(target);
+    const QPoint start = desk->window->pos();
     const QPoint grip = widget->mapToGlobal(QPoint(10, 10));
     sendMouse(widget, QEvent::MouseButtonPress, Qt::MouseButton(button), grip);
     sendMouse(widget, QEvent::MouseMove, Qt::MouseButton(button), grip + QPoint(15, 10));
     sendMouse(widget, QEvent::MouseMove, Qt::MouseButton(button), grip + QPoint(30, 20));
     sendMouse(widget, QEvent::MouseButtonRelease, Qt::MouseButton(button), grip + QPoint(30, 20));
-    QTEST(window->pos() - start, "moved");
+    QTEST(desk->window->pos() - start, "moved");
 
     // After the release further moves leave the window where it is.
-    const QPoint released = window->pos();
+    const QPoint released = desk->window->pos();
     sendMouse(widget, QEvent::MouseMove, Qt::NoButton, grip + QPoint(70, 30));
-    QCOMPARE(window->pos(), released);
+    QCOMPARE(desk->window->pos(), released);
 }
 
 void TestVeskar::closeButtonClosesTheWindow()
 {
-    QTest::mouseClick(window->findChild<QPushButton *>("pushButton_6"), Qt::LeftButton);
-    QVERIFY(!window->isVisible());
+    QTest::mouseClick(desk->window->findChild<QPushButton *>("pushButton_6"), Qt::LeftButton);
+    QVERIFY(!desk->window->isVisible());
 }
 
 void TestVeskar::foreignTimerDoesNotClearThePanel()
 {
     fillPanel();
-    const int other = window->startTimer(10000);
+    const int other = desk->window->startTimer(10000);
     QTimerEvent event(other);
-    QApplication::sendEvent(window.get(), &event);
-    QCOMPARE(label("label_name")->text(), QString("x"));
-    window->killTimer(other);
+    QApplication::sendEvent(desk->window.get(), &event);
+    QCOMPARE(desk->label("label_name")->text(), QString("x"));
+    desk->window->killTimer(other);
 }
 
 void TestVeskar::cardReadClearsThePanelUnlessAVerificationRuns()
 {
-    const QStringList card = {"张三", "男", "汉", "19900101", "11010519491231002X",
-                              "北京市", "公安局", "20200101", "20400101", ""};
+    const QStringList card = { "张三", "男", "汉", "19900101", "11010519491231002X", "北京市",
+        "公安局", "20200101", "20400101", "" };
     auto read = [&] {
-        window->update_info(card[0], card[1], card[2], card[3], card[4], card[5], card[6], card[7],
-                            card[8], card[9]);
+        desk->window->update_info(card[0], card[1], card[2], card[3], card[4], card[5], card[6],
+            card[7], card[8], card[9]);
     };
 
     fillPanel();
     verificationBusy = true;
     read();
-    QCOMPARE(label("label_name")->text(), QString("x"));
+    QCOMPARE(desk->label("label_name")->text(), QString("x"));
     QVERIFY(verificationBusy);
 
     // Nothing answers at the service address: the operator is told nothing was sent or charged.
     verificationBusy = false;
     serverBaseUrl = "http://127.0.0.1:" + QByteArray::number(TestHttpServer::closedPort());
-    ModalAnswerer answerer;
     read();
-    QCOMPARE(answerer.take(), QStringList{"无法连接认证服务，本次认证没有送出，未扣点。\n请检查网络后重新认证。"});
-    for (const char *name : {"label_zjzp", "label_xczp", "label_name", "label_id", "label_result"})
-        QVERIFY2(label(name)->text().isEmpty(), name);
-    QCOMPARE(label("label_money")->text(), QString("57"));
+    QCOMPARE(desk->answerer.take(),
+        QStringList { "无法连接认证服务，本次认证没有送出，未扣点。\n请检查网络后重新认证。" });
+    for (const char *name :
+        { "label_zjzp", "label_xczp", "label_name", "label_id", "label_result" })
+        QVERIFY2(desk->label(name)->text().isEmpty(), name);
+    QCOMPARE(desk->label("label_money")->text(), QString("57"));
     QVERIFY(!verificationBusy);
 }
 
@@ -205,16 +196,16 @@ void TestVeskar::loginAgainForgetsTheTokenAndCloses()
         user.setValue("netbar/title", "维斯卡实名辅助客户端");
     }
     netbarToken = "stored";
-    QCOMPARE(window->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QCOMPARE(desk->window->contextMenuPolicy(), Qt::ActionsContextMenu);
     QAction *entry = nullptr;
-    for (QAction *action : window->actions())
+    for (QAction *action : desk->window->actions())
         if (action->text() == "重新登录")
             entry = action;
     QVERIFY(entry);
-    QVERIFY(!window->wantsLoginAgain());
+    QVERIFY(!desk->window->wantsLoginAgain());
     entry->trigger();
-    QVERIFY(window->wantsLoginAgain());
-    QVERIFY(!window->isVisible());
+    QVERIFY(desk->window->wantsLoginAgain());
+    QVERIFY(!desk->window->isVisible());
     QVERIFY(netbarToken.isEmpty());
     QSettings user("user.ini", QSettings::IniFormat);
     QVERIFY(!user.contains("netbar/token"));

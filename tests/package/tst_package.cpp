@@ -29,14 +29,14 @@ private:
     QString installed(const QString &path) const { return m_dir.filePath("root/usr/" + path); }
     QProcessEnvironment clientEnvironment() const;
     static QByteArray run(const QString &program, const QStringList &arguments,
-                          const QString &workingDirectory = QString());
+        const QString &workingDirectory = QString());
 
     QTemporaryDir m_dir;
     QString m_package;
 };
 
-QByteArray TestPackage::run(const QString &program, const QStringList &arguments,
-                            const QString &workingDirectory)
+QByteArray TestPackage::run(
+    const QString &program, const QStringList &arguments, const QString &workingDirectory)
 {
     QProcess process;
     process.setWorkingDirectory(workingDirectory);
@@ -52,15 +52,16 @@ void TestPackage::initTestCase()
     QVERIFY(m_dir.isValid());
     if (QStandardPaths::findExecutable("dpkg-deb").isEmpty())
         QSKIP("dpkg-deb is needed to unpack the package");
-    run(VESKAR_CPACK, {"-G", "DEB", "-B", m_dir.filePath("out")}, VESKAR_BUILD_DIR);
-    const QStringList packages = QDir(m_dir.filePath("out")).entryList({"veskar_*.deb"});
+    run(VESKAR_CPACK, { "-G", "DEB", "-B", m_dir.filePath("out") }, VESKAR_BUILD_DIR);
+    const QStringList packages = QDir(m_dir.filePath("out")).entryList({ "veskar_*.deb" });
     QCOMPARE(packages.size(), 1);
     m_package = m_dir.filePath("out/" + packages.first());
-    run("dpkg-deb", {"-x", m_package, m_dir.filePath("root")});
+    run("dpkg-deb", { "-x", m_package, m_dir.filePath("root") });
 }
 
 void TestPackage::holdsTheInstalledLayout_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("built"); // the program of the build it comes from, if any
 
@@ -78,6 +79,7 @@ void TestPackage::holdsTheInstalledLayout_data()
     QTest::newRow("readme") << "share/doc/veskar/README.md" << "";
     QTest::newRow("service protocol") << "share/doc/veskar/devservice.md" << "";
     QTest::newRow("copyright (Debian policy)") << "share/doc/veskar/copyright" << "";
+    // clang-format on
 }
 
 void TestPackage::holdsTheInstalledLayout()
@@ -93,7 +95,8 @@ void TestPackage::holdsTheInstalledLayout()
         QFile file(installed(path));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray text = file.readAll();
-        QVERIFY(text.startsWith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"));
+        QVERIFY(text.startsWith(
+            "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"));
         QVERIFY(text.contains("\nFiles: *\nCopyright: "));
         QVERIFY(text.contains("\nLicense: "));
     }
@@ -101,10 +104,10 @@ void TestPackage::holdsTheInstalledLayout()
 
 void TestPackage::namesWhatItNeeds()
 {
-    const QByteArray depends = run("dpkg-deb", {"-f", m_package, "Depends"});
+    const QByteArray depends = run("dpkg-deb", { "-f", m_package, "Depends" });
     // Found by no library link: the forms' fonts and the service's database driver.
-    for (const char *package : {"fonts-noto-cjk", "fonts-liberation2", "libqt5sql5-sqlite",
-                                "libqt5widgets5"})
+    for (const char *package :
+        { "fonts-noto-cjk", "fonts-liberation2", "libqt5sql5-sqlite", "libqt5widgets5" })
         QVERIFY2(depends.contains(package), depends.constData());
 }
 
@@ -114,10 +117,10 @@ void TestPackage::desktopEntryStartsTheClient()
     QVERIFY(entry.open(QIODevice::ReadOnly | QIODevice::Text));
     const QList<QByteArray> lines = entry.readAll().split('\n');
     QCOMPARE(lines.first(), QByteArray("[Desktop Entry]"));
-    for (const char *line : {"Type=Application", "Exec=veskar", "Icon=veskar", "Terminal=false"})
+    for (const char *line : { "Type=Application", "Exec=veskar", "Icon=veskar", "Terminal=false" })
         QVERIFY2(lines.contains(line), line);
     if (!QStandardPaths::findExecutable("desktop-file-validate").isEmpty())
-        QCOMPARE(run("desktop-file-validate", {entry.fileName()}), QByteArray());
+        QCOMPARE(run("desktop-file-validate", { entry.fileName() }), QByteArray());
 }
 
 QProcessEnvironment TestPackage::clientEnvironment() const
@@ -141,7 +144,7 @@ void TestPackage::firstStartSeedsTheRunFolder()
     QVERIFY(QDir().mkpath(m_dir.filePath("tmp")));
     const QProcessEnvironment client = clientEnvironment();
     qunsetenv("XDG_RUNTIME_DIR");
-    for (const char *name : {"XDG_CACHE_HOME", "TMPDIR"})
+    for (const char *name : { "XDG_CACHE_HOME", "TMPDIR" })
         qputenv(name, QFile::encodeName(client.value(name)));
     SingleInstanceGuard guard("veskarApplication");
     QVERIFY(!guard.anotherCopyRuns());
@@ -182,7 +185,7 @@ void TestPackage::clientFindsItsHelpers()
     QByteArray said;
     QDeadlineTimer deadline(30000);
     while (!said.contains("commState=") && client.state() != QProcess::NotRunning
-           && !deadline.hasExpired()) {
+        && !deadline.hasExpired()) {
         client.waitForReadyRead(200);
         said += client.readAll();
     }

@@ -20,11 +20,13 @@ void TestCjkFonts::initTestCase()
 
 void TestCjkFonts::windowsFamilyRendersWithCjkFont_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("family");
     QTest::newRow("黑体") << QStringLiteral("黑体");
     QTest::newRow("宋体") << QStringLiteral("宋体");
     QTest::newRow("SimSun") << QStringLiteral("SimSun");
     QTest::newRow("Microsoft YaHei") << QStringLiteral("Microsoft YaHei");
+    // clang-format on
 }
 
 // What the font database actually picks for a form's family, not just the table entry.

@@ -36,7 +36,7 @@ constexpr int stoppedAtTimeOut = 10000;
 
 QStringList shell(const QString &script)
 {
-    return {QStringLiteral("/bin/sh"), QStringLiteral("-c"), script};
+    return { QStringLiteral("/bin/sh"), QStringLiteral("-c"), script };
 }
 
 } // namespace
@@ -54,6 +54,7 @@ void TestCommandCapture::initTestCase()
 
 void TestCommandCapture::extract_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("captured");
     QTest::addColumn<QByteArray>("marker");
     QTest::addColumn<bool>("found");
@@ -81,6 +82,7 @@ void TestCommandCapture::extract_data()
     QTest::newRow("260 characters do not fit")
         << wmicLine("UUID", 6) + QByteArray(260, 'A') + "\r\r\n" << QByteArray("UUID") << false
         << QByteArray();
+    // clang-format on
 }
 
 void TestCommandCapture::extract()
@@ -92,16 +94,17 @@ void TestCommandCapture::extract()
 
     const int skip = marker.size() + 1;
     char out[identifierBufferSize] = {};
-    QCOMPARE(extractAfterMarker(captured, marker.constData(), skip, out, identifierBufferSize),
-             found);
+    QCOMPARE(
+        extractAfterMarker(captured, marker.constData(), skip, out, identifierBufferSize), found);
     QCOMPARE(QByteArray(out), text);
     // Untouched past the text (and wholly on failure): the caller's zeros terminate it.
     QCOMPARE(QByteArray(out + text.size(), identifierBufferSize - text.size()),
-             QByteArray(identifierBufferSize - text.size(), '\0'));
+        QByteArray(identifierBufferSize - text.size(), '\0'));
 }
 
 void TestCommandCapture::run_data()
 {
+    // clang-format off
     QTest::addColumn<QStringList>("command");
     QTest::addColumn<bool>("found");
     QTest::addColumn<QByteArray>("text");
@@ -131,6 +134,7 @@ void TestCommandCapture::run_data()
     QTest::newRow("not runnable")
         << QStringList{"/nonexistent/veskar-hwid", "csproduct", "get", "UUID"} << false
         << QByteArray() << endsByItself;
+    // clang-format on
 }
 
 void TestCommandCapture::run()

@@ -26,8 +26,8 @@ private:
 namespace {
 
 const QString helper = QStringLiteral(VESKAR_BIN_DIR "/veskar-hwid");
-const QStringList uuidQuery = {"csproduct", "get", "UUID"};
-const QStringList processorQuery = {"cpu", "get", "processorid"};
+const QStringList uuidQuery = { "csproduct", "get", "UUID" };
+const QStringList processorQuery = { "cpu", "get", "processorid" };
 const QByteArray machineId = "3d1219c7c4c5404aaa1f6d2a48adfda4\n";
 const QByteArray missing = "<missing>";
 
@@ -49,8 +49,8 @@ Run runHelper(const QStringList &arguments, const QProcessEnvironment &environme
     process.setProcessEnvironment(environment);
     process.start(helper, arguments);
     if (!process.waitForFinished(5000))
-        return {-1, {}, {}};
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+        return { -1, {}, {} };
+    return { process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError() };
 }
 
 } // namespace
@@ -74,6 +74,7 @@ QString TestHardwareHelper::source(const char *name, const QByteArray &content)
 
 void TestHardwareHelper::output_data()
 {
+    // clang-format off
     QTest::addColumn<QStringList>("query");
     QTest::addColumn<QByteArray>("machine");
     QTest::addColumn<QByteArray>("expected");
@@ -92,6 +93,7 @@ void TestHardwareHelper::output_data()
         << wmicLine("ProcessorId", 18) + wmicLine("3D1219C7C4C5404A", 18);
     QTest::newRow("processor without source") << processorQuery << missing
                                               << wmicLine("ProcessorId", 13);
+    // clang-format on
 }
 
 void TestHardwareHelper::output()
@@ -117,7 +119,7 @@ void TestHardwareHelper::sameUuidForEveryUser()
     QFile file("/etc/machine-id");
     QVERIFY(file.open(QIODevice::ReadOnly));
     QByteArray id = file.readLine().trimmed().toUpper();
-    for (int dash : {8, 13, 18, 23})
+    for (int dash : { 8, 13, 18, 23 })
         id.insert(dash, '-');
     QCOMPARE(run.out, wmicLine("UUID", 38) + wmicLine(id, 38));
 }
@@ -129,7 +131,7 @@ void TestHardwareHelper::processorFromCpuid()
 #endif
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("VESKAR_HWID_MACHINE_ID", m_dir.filePath("nothing"));
-    const Run run = runHelper({"CPU", "GET", "ProcessorId"}, environment);
+    const Run run = runHelper({ "CPU", "GET", "ProcessorId" }, environment);
     QCOMPARE(run.exitCode, 0);
     const QRegularExpression shape("\\AProcessorId {7}\r\r\n[0-9A-F]{16}  \r\r\n\\z");
     QVERIFY2(shape.match(QString::fromLatin1(run.out)).hasMatch(), run.out.constData());
@@ -137,10 +139,12 @@ void TestHardwareHelper::processorFromCpuid()
 
 void TestHardwareHelper::badArguments_data()
 {
+    // clang-format off
     QTest::addColumn<QStringList>("arguments");
     QTest::newRow("none") << QStringList();
     QTest::newRow("other property") << QStringList{"cpu", "get", "name"};
     QTest::newRow("extra argument") << QStringList{"csproduct", "get", "UUID", "/value"};
+    // clang-format on
 }
 
 void TestHardwareHelper::badArguments()

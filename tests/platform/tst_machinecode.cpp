@@ -60,6 +60,7 @@ void TestMachineCode::onThisComputer()
 
 void TestMachineCode::fixedSources_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("machine");
     QTest::addColumn<QByteArray>("code"); // empty: no code
 
@@ -67,6 +68,7 @@ void TestMachineCode::fixedSources_data()
     QTest::newRow("machine id") << QByteArray("3d1219c7c4c5404aaa1f6d2a48adfda4\n")
                                 << QByteArray("A1C44D5D55AE86BC36D47C148FFD8F86");
     QTest::newRow("no machine id") << missing << QByteArray();
+    // clang-format on
 }
 
 void TestMachineCode::fixedSources()

@@ -28,9 +28,11 @@ void TestMetricFonts::initTestCase()
 
 void TestMetricFonts::arialHasArialMetrics_data()
 {
+    // clang-format off
     QTest::addColumn<bool>("bold");
     QTest::newRow("regular") << false;
     QTest::newRow("bold") << true; // the identity panel's texts
+    // clang-format on
 }
 
 void TestMetricFonts::arialHasArialMetrics()
@@ -43,7 +45,7 @@ void TestMetricFonts::arialHasArialMetrics()
     liberation.setBold(bold);
     const QString number = QStringLiteral("44010519800101001X");
     QCOMPARE(QFontMetrics(arial).horizontalAdvance(number),
-             QFontMetrics(liberation).horizontalAdvance(number));
+        QFontMetrics(liberation).horizontalAdvance(number));
 }
 
 QTEST_MAIN(TestMetricFonts)

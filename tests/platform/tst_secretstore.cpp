@@ -47,11 +47,13 @@ void TestSecretStore::init()
 
 void TestSecretStore::roundTrip_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("plain");
     QTest::newRow("token") << token;
     QTest::newRow("utf-8 text") << QString("令牌-网吧").toUtf8();
     QTest::newRow("long") << QByteArray(4096, 'x');
     QTest::newRow("empty") << QByteArray();
+    // clang-format on
 }
 
 void TestSecretStore::roundTrip()
@@ -84,6 +86,7 @@ void TestSecretStore::legacyPlainValueUnchanged()
 
 void TestSecretStore::undecryptable_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("change");
     QTest::newRow("one byte of the ciphertext changed") << "tamper";
     QTest::newRow("cut short") << "truncate";
@@ -91,6 +94,7 @@ void TestSecretStore::undecryptable_data()
     QTest::newRow("mark alone") << "mark";
     QTest::newRow("key of another directory") << "otherkey";
     QTest::newRow("key file removed") << "nokey";
+    // clang-format on
 }
 
 void TestSecretStore::undecryptable()
@@ -123,18 +127,19 @@ void TestSecretStore::keyFileIsPrivateAndKept()
     const QByteArray stored = store->protect(token);
     QFile key(keyFile());
     QCOMPARE(key.permissions() & ~(QFile::ReadUser | QFile::WriteUser),
-             QFile::ReadOwner | QFile::WriteOwner);
+        QFile::ReadOwner | QFile::WriteOwner);
     QCOMPARE(key.size(), 32);
     QVERIFY(key.open(QIODevice::ReadOnly));
     const QByteArray keyBytes = key.readAll();
     QVERIFY(!createSecretStore(keyDirectory())->protect("other").isEmpty());
     QVERIFY(key.seek(0));
     QCOMPARE(key.readAll(), keyBytes);
-    QCOMPARE(QDir(keyDirectory()).entryList(QDir::Files), QStringList{"secret.key"});
+    QCOMPARE(QDir(keyDirectory()).entryList(QDir::Files), QStringList { "secret.key" });
 }
 
 void TestSecretStore::damagedKeyFile_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("damage");
     QTest::addColumn<QByteArray>("content");
     QTest::newRow("too short") << "file" << QByteArray(10, 'k');
@@ -143,6 +148,7 @@ void TestSecretStore::damagedKeyFile_data()
     QTest::newRow("zeroed") << "file" << QByteArray(32, '\0');
     QTest::newRow("a folder") << "folder" << QByteArray();
     QTest::newRow("dangling link") << "link" << QByteArray();
+    // clang-format on
 }
 
 // A file that cannot be a key is kept under another name and a new key is made, so the next
@@ -199,7 +205,7 @@ void TestSecretStore::protectRepairsDamagedKey()
     key.close();
     auto store = createSecretStore(keyDirectory());
     QCOMPARE(store->unprotect(store->protect(token)), token);
-    QCOMPARE(QDir(keyDirectory()).entryList({"secret.key.damaged-*"}, QDir::Files).size(), 1);
+    QCOMPARE(QDir(keyDirectory()).entryList({ "secret.key.damaged-*" }, QDir::Files).size(), 1);
 }
 
 // An existing key that cannot be read is left alone: it may hold the tokens of this user.
@@ -215,7 +221,8 @@ void TestSecretStore::unreadableKeyFile()
     QCOMPARE(int(store->prepareKey().state), int(SecretStore::KeyState::Unreadable));
     QCOMPARE(store->protect(token), QByteArray());
     QCOMPARE(store->unprotect(stored), QByteArray());
-    QCOMPARE(QDir(keyDirectory()).entryList(QDir::Files | QDir::System), QStringList{"secret.key"});
+    QCOMPARE(
+        QDir(keyDirectory()).entryList(QDir::Files | QDir::System), QStringList { "secret.key" });
     key.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     QCOMPARE(store->unprotect(stored), token);
 }
@@ -223,8 +230,8 @@ void TestSecretStore::unreadableKeyFile()
 void TestSecretStore::defaultKeyDirectory()
 {
     QStandardPaths::setTestModeEnabled(true); // keeps the user's own configuration out of it
-    const QString directory =
-        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/veskar";
+    const QString directory
+        = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/veskar";
     const bool existed = QFile::exists(directory + "/secret.key");
     auto store = createSecretStore();
     QCOMPARE(store->unprotect(store->protect(token)), token);

@@ -52,8 +52,8 @@ void TestSingleInstanceGuard::initTestCase()
     m_private = std::make_unique<QTemporaryDir>(); // mode 0700
     QVERIFY(m_private->isValid());
     QVERIFY(QDir(m_private->path()).mkpath("runtime"));
-    QVERIFY(QFile::setPermissions(m_private->filePath("runtime"),
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(QFile::setPermissions(
+        m_private->filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_private->filePath("runtime")));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(m_private->filePath("cache")));
     m_tmp = std::make_unique<QTemporaryDir>();
@@ -64,7 +64,7 @@ void TestSingleInstanceGuard::initTestCase()
 std::unique_ptr<QProcess> TestSingleInstanceGuard::startHolder(QByteArray *said)
 {
     auto holder = std::make_unique<QProcess>();
-    holder->start(QCoreApplication::applicationDirPath() + "/veskar-guard-holder", {m_key});
+    holder->start(QCoreApplication::applicationDirPath() + "/veskar-guard-holder", { m_key });
     holder->waitForReadyRead(5000);
     const QByteArray line = holder->readLine().trimmed();
     if (said)
@@ -74,9 +74,11 @@ std::unique_ptr<QProcess> TestSingleInstanceGuard::startHolder(QByteArray *said)
 
 void TestSingleInstanceGuard::liveCopyRefusesNextCopy_data()
 {
+    // clang-format off
     QTest::addColumn<bool>("cleaned");
     QTest::newRow("as it is") << false;
     QTest::newRow("temp folder emptied meanwhile") << true; // by a temp cleaner
+    // clang-format on
 }
 
 void TestSingleInstanceGuard::liveCopyRefusesNextCopy()
@@ -99,9 +101,11 @@ void TestSingleInstanceGuard::liveCopyRefusesNextCopy()
 
 void TestSingleInstanceGuard::copyEndedMayRestart_data()
 {
+    // clang-format off
     QTest::addColumn<bool>("killed");
     QTest::newRow("normal exit") << false;
     QTest::newRow("killed with SIGKILL") << true; // frees nothing itself
+    // clang-format on
 }
 
 void TestSingleInstanceGuard::copyEndedMayRestart()
@@ -140,11 +144,13 @@ void TestSingleInstanceGuard::releasedWhenDestroyed()
 
 void TestSingleInstanceGuard::lockLiesInAPrivateFolder_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("runtime"); // what XDG_RUNTIME_DIR names
     QTest::addColumn<QString>("folder");  // where the lock must lie
     QTest::newRow("private runtime folder") << "runtime" << "runtime";
     QTest::newRow("runtime folder others may write") << "shared" << "cache/veskar";
     QTest::newRow("no runtime folder") << "" << "cache/veskar";
+    // clang-format on
 }
 
 // A folder other users may write to would let them plant the lock file or take it away.
@@ -155,7 +161,8 @@ void TestSingleInstanceGuard::lockLiesInAPrivateFolder()
     const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
     QVERIFY(QDir(m_private->path()).mkpath("shared"));
     QVERIFY(QFile::setPermissions(m_private->filePath("shared"), QFile::Permissions(0x7777)));
-    qputenv("XDG_RUNTIME_DIR", runtime.isEmpty() ? QByteArray() : QFile::encodeName(m_private->filePath(runtime)));
+    qputenv("XDG_RUNTIME_DIR",
+        runtime.isEmpty() ? QByteArray() : QFile::encodeName(m_private->filePath(runtime)));
     {
         SingleInstanceGuard guard(m_key);
         QVERIFY(!guard.anotherCopyRuns());
@@ -172,10 +179,12 @@ void TestSingleInstanceGuard::lockLiesInAPrivateFolder()
 void TestSingleInstanceGuard::nameTakenByAnotherProgramDoesNotKeepItOut()
 {
     const QByteArray name = "veskar/" + m_key.toUtf8() + '/'
-            + QCryptographicHash::hash(QDir::tempPath().toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+        + QCryptographicHash::hash(QDir::tempPath().toUtf8(), QCryptographicHash::Sha1)
+              .toHex()
+              .left(16);
     const int squatter = socket(AF_UNIX, SOCK_STREAM, 0);
     QVERIFY(squatter >= 0);
-    sockaddr_un address{};
+    sockaddr_un address {};
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path + 1, name.constData(), size_t(name.size()));
     const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(name.size()));

@@ -56,17 +56,17 @@ Told watch(QNetworkReply *reply)
 {
     Told told;
     QObject watching; // the connections go with it
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, &watching,
-                     [&] { told.signalNames << "meta"; });
+    QObject::connect(
+        reply, &QNetworkReply::metaDataChanged, &watching, [&] { told.signalNames << "meta"; });
     QObject::connect(reply, &QNetworkReply::readyRead, &watching, [&] {
         if (told.signalNames.value(told.signalNames.size() - 1) != "read")
             told.signalNames << "read";
         told.body += reply->readAll();
     });
     QObject::connect(reply, &QNetworkReply::downloadProgress, &watching,
-                     [&](qint64 received, qint64) { told.lastProgress = received; });
-    QObject::connect(reply, &QNetworkReply::errorOccurred, &watching,
-                     [&] { told.signalNames << "error"; });
+        [&](qint64 received, qint64) { told.lastProgress = received; });
+    QObject::connect(
+        reply, &QNetworkReply::errorOccurred, &watching, [&] { told.signalNames << "error"; });
     QObject::connect(reply, &QNetworkReply::finished, &watching, [&] {
         told.signalNames << "finished";
         told.body += reply->readAll();
@@ -105,6 +105,7 @@ private slots:
 
 void TestHttpReply::parserReadsReplies_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<int>("piece"); // bytes fed at a time
     QTest::addColumn<bool>("bodyless"); // the reply to a HEAD request
@@ -182,6 +183,7 @@ void TestHttpReply::parserReadsReplies_data()
         State::Done, none, 200, "ok", "f1=");
     add("a field over their bound", replyWithFields(HttpReplyParser::maxHeadFields + 1), false,
         false, State::Failed, Failure::HeadTooLarge, 200, "");
+    // clang-format on
 }
 
 void TestHttpReply::parserReadsReplies()
@@ -278,12 +280,14 @@ void TestHttpReply::repliesFromAServer()
 
 void TestHttpReply::requestIsSentAsQtSendsIt_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("method");
     QTest::addColumn<QByteArray>("body");
     QTest::newRow("GET") << QByteArray("GET") << QByteArray();
     QTest::newRow("POST") << QByteArray("POST") << QByteArray("a=1&b=%E5%BC%A0");
     QTest::newRow("PUT, body sent once") << QByteArray("PUT") << QByteArray("name=x");
     QTest::newRow("PUT, empty body") << QByteArray("PUT") << QByteArray();
+    // clang-format on
 }
 
 void TestHttpReply::requestIsSentAsQtSendsIt()
@@ -297,11 +301,11 @@ void TestHttpReply::requestIsSentAsQtSendsIt()
     if (method == "GET")
         reply = serviceRequest::get(manager, endpoint::getClientInfo, "?token=t");
     else if (method == "POST")
-        reply = serviceRequest::sendForm(manager, serviceRequest::FormMethod::Post,
-                                         endpoint::getClientInfo, body);
+        reply = serviceRequest::sendForm(
+            manager, serviceRequest::FormMethod::Post, endpoint::getClientInfo, body);
     else
-        reply = serviceRequest::sendFormOnce(manager, serviceRequest::FormMethod::Put,
-                                             endpoint::getClientInfo, body);
+        reply = serviceRequest::sendFormOnce(
+            manager, serviceRequest::FormMethod::Put, endpoint::getClientInfo, body);
     QCOMPARE(watch(reply).error, QNetworkReply::NoError);
     QCOMPARE(server.requests().size(), 1);
     const RecordedRequest request = server.requests().first();
@@ -320,9 +324,11 @@ void TestHttpReply::requestIsSentAsQtSendsIt()
 
 void TestHttpReply::abortEndsTheReplyOnce_data()
 {
+    // clang-format off
     QTest::addColumn<bool>("started"); // the request had reached the server
     QTest::newRow("in flight") << true;
     QTest::newRow("before it starts") << false;
+    // clang-format on
 }
 
 // Aborted, a reply ends at once, once, and gives its connection or its place in the queue to
@@ -373,10 +379,12 @@ void TestHttpReply::abortEndsTheReplyOnce()
 // and a body that runs to the close is whole even when the close comes while it waits.
 void TestHttpReply::fullReadBufferWaitsForTheReader_data()
 {
+    // clang-format off
     QTest::addColumn<qint64>("bufferBytes");
     QTest::newRow("smaller than a read") << qint64(4096);
     // The connection then holds several reads' worth when it closes.
     QTest::newRow("larger than a read") << qint64(256 * 1024);
+    // clang-format on
 }
 
 void TestHttpReply::fullReadBufferWaitsForTheReader()
@@ -432,7 +440,7 @@ void TestHttpReply::connectionsToOneHostAreBounded()
     server.answerHeld(0, "{}");
     QVERIFY(server.waitFor(endpoint::getClientInfo, HttpAccessManager::connectionsPerPeer + 1));
     QCOMPARE(server.requests().last().target,
-             "/getclientinfo?n=" + QByteArray::number(HttpAccessManager::connectionsPerPeer));
+        "/getclientinfo?n=" + QByteArray::number(HttpAccessManager::connectionsPerPeer));
     for (int i = 1; i < requests; ++i) {
         QTRY_VERIFY(server.heldCount() > i);
         server.answerHeld(i, "{}");

@@ -99,6 +99,7 @@ void TestPictureLoader::nothingReservedForDeclaredChunks()
 
 void TestPictureLoader::boundBeforeDecoding_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("loads");
     const int side = PictureLoader::maxSide;
@@ -116,6 +117,7 @@ void TestPictureLoader::boundBeforeDecoding_data()
     QTest::newRow("empty") << QByteArray() << false;
     QTest::newRow("header only") << pictureFile(QSize(64, 80), "PNG").left(40) << false;
     QTest::newRow("PNG chunk longer than the file") << pngWithOverlongChunk() << false;
+    // clang-format on
 }
 
 void TestPictureLoader::boundBeforeDecoding()
@@ -129,6 +131,7 @@ void TestPictureLoader::boundBeforeDecoding()
 
 void TestPictureLoader::headerWalks_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QByteArray>("format");
     QTest::addColumn<QSize>("size");
@@ -149,6 +152,7 @@ void TestPictureLoader::headerWalks_data()
         << jpeg.left(2) + jpeg.mid(jpeg.indexOf("\xFF\xDA")) << QByteArray() << QSize() << 0;
     QTest::newRow("PNG text chunk declaring 2 GB")
         << fixture("text-chunk-declaring-2gb.png") << QByteArray() << QSize() << 0;
+    // clang-format on
 }
 
 void TestPictureLoader::headerWalks()

@@ -3,9 +3,6 @@
 #include "service/HttpAccessManager.h"
 #include "service/ReplyEnvelope.h"
 #include "service/ServiceRequest.h"
-#ifdef VESKAR_FAULTY_SERVER
-#include "tests/support/FaultyHttpServer.h"
-#endif
 #include "tests/support/StdoutCapture.h"
 #include "tests/support/TestHttpServer.h"
 
@@ -25,6 +22,7 @@ using serviceRequest::FormMethod;
 Q_DECLARE_METATYPE(ReplyEnvelope::Flag)
 Q_DECLARE_METATYPE(FormMethod)
 Q_DECLARE_METATYPE(serviceRequest::ReplyEnd)
+Q_DECLARE_METATYPE(TestHttpServer::Fault)
 
 // The request recipes and the common reply steps, against a real server on loopback.
 class TestServiceAccess : public QObject
@@ -55,10 +53,11 @@ private slots:
 
 private:
     // Waits for the reply of the one request sent through `manager`, then runs `handle` on it.
-    template <typename Handler>
-    void onlyReply(QNetworkAccessManager &manager, Handler handle);
+    template <typename Handler> void onlyReply(QNetworkAccessManager &manager, Handler handle);
     // The same, taking the reply's envelope (flag required) and noting its network error.
     ReplyEnvelope takeOnlyReply(QNetworkAccessManager &manager, QNetworkReply::NetworkError *error);
+    // The one reply through `manager` was given up and reads as no reply at all.
+    void verifyGivenUp(QNetworkAccessManager &manager);
 };
 
 template <typename Handler>
@@ -72,8 +71,8 @@ void TestServiceAccess::onlyReply(QNetworkAccessManager &manager, Handler handle
     QTRY_VERIFY_WITH_TIMEOUT(handled, 5000);
 }
 
-ReplyEnvelope TestServiceAccess::takeOnlyReply(QNetworkAccessManager &manager,
-                                               QNetworkReply::NetworkError *error)
+ReplyEnvelope TestServiceAccess::takeOnlyReply(
+    QNetworkAccessManager &manager, QNetworkReply::NetworkError *error)
 {
     ReplyEnvelope envelope;
     onlyReply(manager, [&](QNetworkReply *reply) {
@@ -83,8 +82,20 @@ ReplyEnvelope TestServiceAccess::takeOnlyReply(QNetworkAccessManager &manager,
     return envelope;
 }
 
+void TestServiceAccess::verifyGivenUp(QNetworkAccessManager &manager)
+{
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    StdoutCapture out;
+    const ReplyEnvelope envelope = takeOnlyReply(manager, &error);
+    QCOMPARE(error, QNetworkReply::OperationCanceledError);
+    QVERIFY(!envelope.ok);
+    // What had arrived, if anything, is not read: the text is empty, not an object.
+    QCOMPARE(out.lines().value(0), QByteArray("json parse error"));
+}
+
 void TestServiceAccess::getAddressIsSentAsAssembled_data()
 {
+    // clang-format off
     QTest::addColumn<QByteArray>("query");
     QTest::addColumn<QByteArray>("target");
     QTest::newRow("values verbatim, + / = kept")
@@ -96,6 +107,7 @@ void TestServiceAccess::getAddressIsSentAsAssembled_data()
     // GBK bytes (张) are read as GBK, so the address carries the character, sent as UTF-8.
     QTest::newRow("GBK bytes") << QByteArray("?name=\xd5\xc5")
                                << QByteArray("/getclientinfo?name=%E5%BC%A0");
+    // clang-format on
 }
 
 void TestServiceAccess::getAddressIsSentAsAssembled()
@@ -116,6 +128,7 @@ void TestServiceAccess::getAddressIsSentAsAssembled()
 
 void TestServiceAccess::formBodyAndContentType_data()
 {
+    // clang-format off
     QTest::addColumn<FormMethod>("method");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("photo");
@@ -128,6 +141,7 @@ void TestServiceAccess::formBodyAndContentType_data()
             << QByteArray("&name=a-b._~Z9&zp2=08%3A05%20x");
     QTest::newRow("empty values keep their keys")
             << FormMethod::Put << QString() << QString() << QByteArray("&name=&zp2=");
+    // clang-format on
 }
 
 void TestServiceAccess::formBodyAndContentType()
@@ -140,8 +154,7 @@ void TestServiceAccess::formBodyAndContentType()
     serverBaseUrl = server.baseUrl();
     HttpAccessManager manager;
     serviceRequest::sendForm(manager, method, endpoint::checkWithHandle,
-                             "&name=" + serviceRequest::formValue(name)
-                                     + "&zp2=" + serviceRequest::formValue(photo));
+        "&name=" + serviceRequest::formValue(name) + "&zp2=" + serviceRequest::formValue(photo));
     QVERIFY(server.waitFor(endpoint::checkWithHandle, 1));
     const RecordedRequest request = server.requests().first();
     QCOMPARE(request.method, QByteArray(method == FormMethod::Post ? "POST" : "PUT"));
@@ -152,6 +165,7 @@ void TestServiceAccess::formBodyAndContentType()
 
 void TestServiceAccess::envelopeSteps_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("text");
     QTest::addColumn<ReplyEnvelope::Flag>("flagRule");
     QTest::addColumn<QByteArrayList>("lines");
@@ -196,6 +210,7 @@ void TestServiceAccess::envelopeSteps_data()
     QTest::newRow("Chinese member text")
             << QStringLiteral(R"({"path":"/x","msg":"验证码错误"})") << F::NotRequired << none
             << true << "/x" << 0;
+    // clang-format on
 }
 
 void TestServiceAccess::envelopeSteps()
@@ -215,16 +230,17 @@ void TestServiceAccess::envelopeSteps()
     QCOMPARE(envelope.ok, ok);
     QCOMPARE(envelope.path, path);
     QCOMPARE(envelope.flag, flag);
+    // The members the windows read come from the reply's own top-level object.
     if (ok)
-        QCOMPARE(envelope.text, text);
+        QCOMPARE(envelope.object, QJsonDocument::fromJson(text.toUtf8()).object());
 }
 
 void TestServiceAccess::takeWritesLabelLineAndDeletesReply()
 {
     TestHttpServer server;
     serverBaseUrl = server.baseUrl();
-    const QByteArray body = QStringLiteral(R"({"path":"/getclientinfo","flag":0,"data":"网吧"})")
-                                    .toUtf8();
+    const QByteArray body
+        = QStringLiteral(R"({"path":"/getclientinfo","flag":0,"data":"网吧"})").toUtf8();
     server.queueReply(endpoint::getClientInfo, body);
     HttpAccessManager manager;
     serviceRequest::get(manager, endpoint::getClientInfo, "?token=t");
@@ -235,7 +251,7 @@ void TestServiceAccess::takeWritesLabelLineAndDeletesReply()
         taken = reply;
         envelope = ReplyEnvelope::take(reply, "encodedString=", ReplyEnvelope::Flag::Required);
     });
-    QCOMPARE(out.lines(), QByteArrayList{"encodedString=" + body});
+    QCOMPARE(out.lines(), QByteArrayList { "encodedString=" + body });
     QVERIFY(envelope.ok);
     QCOMPARE(envelope.string("data"), QStringLiteral("网吧"));
     QTRY_VERIFY(taken.isNull());
@@ -261,12 +277,14 @@ void TestServiceAccess::unreachableServiceEndsInParseError()
 
 void TestServiceAccess::oversizedReplyReadsAsEmpty_data()
 {
+    // clang-format off
     QTest::addColumn<bool>("lengthDeclared");
     QTest::addColumn<int>("paddingBytes");
     QTest::addColumn<bool>("ok");
     const int overCap = int(serviceRequest::maxReplyBytes);
     QTest::newRow("declared length over the cap") << true << overCap << false;
     QTest::newRow("undeclared length under the cap") << false << 1024 * 1024 << true;
+    // clang-format on
 }
 
 void TestServiceAccess::oversizedReplyReadsAsEmpty()
@@ -279,7 +297,7 @@ void TestServiceAccess::oversizedReplyReadsAsEmpty()
     serverBaseUrl = server.baseUrl();
     // Valid JSON whatever its size, so only the cap can make it read as empty.
     server.queueReply(endpoint::checkClientQrCode,
-                      R"({"path":"/checkclientqrcode","flag":1})" + QByteArray(paddingBytes, ' '));
+        R"({"path":"/checkclientqrcode","flag":1})" + QByteArray(paddingBytes, ' '));
     HttpAccessManager manager;
     serviceRequest::get(manager, endpoint::checkClientQrCode, "?token=t");
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
@@ -288,7 +306,6 @@ void TestServiceAccess::oversizedReplyReadsAsEmpty()
     QCOMPARE(envelope.ok, ok);
     if (!ok) {
         QCOMPARE(error, QNetworkReply::OperationCanceledError);
-        QVERIFY(envelope.text.isEmpty());
         QCOMPARE(out.lines().value(0), QByteArray("json parse error"));
     }
 }
@@ -310,46 +327,40 @@ void TestServiceAccess::endlessReplyIsAborted()
     serverBaseUrl = "http://127.0.0.1:" + QByteArray::number(endless.serverPort());
     HttpAccessManager manager;
     serviceRequest::get(manager, endpoint::checkClientQrCode, "?token=t");
-    QNetworkReply::NetworkError error = QNetworkReply::NoError;
-    StdoutCapture out;
-    const ReplyEnvelope envelope = takeOnlyReply(manager, &error);
-    QCOMPARE(error, QNetworkReply::OperationCanceledError);
-    QVERIFY(envelope.text.isEmpty());
+    verifyGivenUp(manager); // "{}" and spaces had arrived
 }
 
 void TestServiceAccess::silentServiceEndsAsAFailedTransfer_data()
 {
+    // clang-format off
     QTest::addColumn<bool>("form");
     QTest::newRow("GET") << false;
     QTest::newRow("form") << true;
+    // clang-format on
 }
 
 void TestServiceAccess::silentServiceEndsAsAFailedTransfer()
 {
     QFETCH(bool, form);
-    // Connections are taken by the system and never answered.
-    QTcpServer silent;
-    QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
-    serverBaseUrl = "http://127.0.0.1:" + QByteArray::number(silent.serverPort());
+    TestHttpServer silent;
+    silent.setHolding(true);
+    serverBaseUrl = silent.baseUrl();
     serviceRequest::setTransferTimeout(300);
     HttpAccessManager manager;
     if (form)
         serviceRequest::sendForm(manager, FormMethod::Put, endpoint::checkWithHandle, "&name=x");
     else
         serviceRequest::get(manager, endpoint::checkClientQrCode, "?token=t");
-    QNetworkReply::NetworkError error = QNetworkReply::NoError;
-    StdoutCapture out;
-    const ReplyEnvelope envelope = takeOnlyReply(manager, &error);
-    QCOMPARE(error, QNetworkReply::OperationCanceledError);
-    QVERIFY(envelope.text.isEmpty());
-    QVERIFY(!envelope.ok);
+    verifyGivenUp(manager);
 }
 
 void TestServiceAccess::drippingReplyEndsAtItsDeadline_data()
 {
+    // clang-format off
     QTest::addColumn<bool>("verification");
     QTest::newRow("exchange") << false;
     QTest::newRow("verification") << true;
+    // clang-format on
 }
 
 // One byte of the body at a time, never silent for as long as the transfer timeout: only the
@@ -377,7 +388,7 @@ void TestServiceAccess::drippingReplyEndsAtItsDeadline()
     HttpAccessManager manager;
     if (verification)
         serviceRequest::sendForm(manager, FormMethod::Put, endpoint::checkWithHandle, "&name=x",
-                                 serviceRequest::Deadline::Verification);
+            serviceRequest::Deadline::Verification);
     else
         serviceRequest::sendForm(manager, FormMethod::Post, endpoint::authClientAuth, "&a=b");
     serviceRequest::ReplyEnd end = serviceRequest::ReplyEnd::Answered;
@@ -431,45 +442,41 @@ void TestServiceAccess::headerFloodIsAborted()
 
 void TestServiceAccess::endOfAReplyIsTold_data()
 {
-#ifndef VESKAR_FAULTY_SERVER
-    QSKIP("the faulty server resets connections through the Linux socket API");
-#else
-    QTest::addColumn<int>("fault"); // a FaultyHttpServer fault, -1 for an answer, -2 for nobody
+    // clang-format off
+    QTest::addColumn<bool>("listening");
+    QTest::addColumn<TestHttpServer::Fault>("fault");
+    QTest::addColumn<bool>("holding");
     QTest::addColumn<serviceRequest::ReplyEnd>("end");
     using End = serviceRequest::ReplyEnd;
-    QTest::newRow("answered") << -1 << End::Answered;
-    QTest::newRow("nobody listening") << -2 << End::Refused;
-    QTest::newRow("closed at once") << int(FaultyHttpServer::Fault::CloseAtOnce) << End::Closed;
+    using Fault = TestHttpServer::Fault;
+    QTest::newRow("answered") << true << Fault::None << false << End::Answered;
+    QTest::newRow("nobody listening") << false << Fault::None << false << End::Refused;
+    QTest::newRow("closed at once") << true << Fault::CloseAtOnce << false << End::Closed;
     // Told as a close or as a reset, depending on when the reset is seen.
-    QTest::newRow("reset halfway") << int(FaultyHttpServer::Fault::ResetHalfway) << End::Reset;
-    QTest::newRow("never answered") << int(FaultyHttpServer::Fault::NeverAnswer) << End::Silence;
-#endif
+    QTest::newRow("reset halfway") << true << Fault::ResetHalfway << false << End::Reset;
+    QTest::newRow("never answered") << true << Fault::None << true << End::Silence;
+    // clang-format on
 }
 
 // What a caller needs to tell a lost answer (the request may have reached the service) from one
 // that never left.
 void TestServiceAccess::endOfAReplyIsTold()
 {
-#ifdef VESKAR_FAULTY_SERVER
-    QFETCH(int, fault);
+    QFETCH(bool, listening);
+    QFETCH(TestHttpServer::Fault, fault);
+    QFETCH(bool, holding);
     QFETCH(serviceRequest::ReplyEnd, end);
-    TestHttpServer answering;
-    answering.queueReply(endpoint::checkWithHandle, R"({"path":"/checkwithhandle","flag":0})");
-    std::unique_ptr<FaultyHttpServer> faulty;
-    if (fault >= 0) {
-        faulty = std::make_unique<FaultyHttpServer>(FaultyHttpServer::Fault(fault));
-        serverBaseUrl = faulty->baseUrl();
-    } else if (fault == -1) {
-        serverBaseUrl = answering.baseUrl();
-    } else {
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
-        serverBaseUrl = "http://127.0.0.1:" + QByteArray::number(closed.serverPort());
-    }
+    TestHttpServer server;
+    server.queueReply(endpoint::checkWithHandle, R"({"path":"/checkwithhandle","flag":0})");
+    server.setFault(fault);
+    server.setHolding(holding);
+    serverBaseUrl = listening
+        ? server.baseUrl()
+        : "http://127.0.0.1:" + QByteArray::number(TestHttpServer::closedPort());
     serviceRequest::setTransferTimeout(500);
     HttpAccessManager manager;
     serviceRequest::sendForm(manager, FormMethod::Put, endpoint::checkWithHandle, "&name=x",
-                             serviceRequest::Deadline::Verification);
+        serviceRequest::Deadline::Verification);
     serviceRequest::ReplyEnd told = serviceRequest::ReplyEnd::Failed;
     onlyReply(manager, [&](QNetworkReply *reply) {
         told = serviceRequest::replyEnd(*reply);
@@ -478,14 +485,13 @@ void TestServiceAccess::endOfAReplyIsTold()
     if (end == serviceRequest::ReplyEnd::Reset && told == serviceRequest::ReplyEnd::Closed)
         told = end;
     QCOMPARE(told, end);
-#endif
 }
 
 void TestServiceAccess::cleanup()
 {
     serviceRequest::setTransferTimeout(serviceRequest::defaultTransferTimeoutMs);
-    serviceRequest::setDeadlines(serviceRequest::defaultExchangeDeadlineMs,
-                                 serviceRequest::defaultVerificationDeadlineMs);
+    serviceRequest::setDeadlines(
+        serviceRequest::defaultExchangeDeadlineMs, serviceRequest::defaultVerificationDeadlineMs);
 }
 
 QTEST_GUILESS_MAIN(TestServiceAccess)

@@ -40,10 +40,11 @@ bool AgentProcess::start(const QStringList &arguments)
 bool AgentProcess::startAsAnotherUser(const QStringList &arguments)
 {
     // That user must be able to create the agent's socket in the folder.
-    QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFile::ReadOther
-                                          | QFile::WriteOther | QFile::ExeOther);
-    return launch("setpriv", QStringList{ "--reuid=nobody", "--regid=nogroup", "--clear-groups", agentProgram }
-                                 + arguments);
+    QFile::setPermissions(dir.path(),
+        QFile::permissions(dir.path()) | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
+    return launch("setpriv",
+        QStringList { "--reuid=nobody", "--regid=nogroup", "--clear-groups", agentProgram }
+            + arguments);
 }
 
 bool AgentProcess::launch(const QString &program, const QStringList &arguments)

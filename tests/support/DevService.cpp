@@ -46,13 +46,12 @@ bool DevService::start()
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     m_process->setWorkingDirectory(m_dir.path());
-    m_process->start(m_program,
-                     { "--host", "127.0.0.1", "--port", "0", "--db", databasePath() });
+    m_process->start(m_program, { "--host", "127.0.0.1", "--port", "0", "--db", databasePath() });
     if (!m_process->waitForStarted(startTimeoutMs))
         return false;
 
-    const QRegularExpression listening("^listening on (http://[^\\s]+)$",
-                                       QRegularExpression::MultilineOption);
+    const QRegularExpression listening(
+        "^listening on (http://[^\\s]+)$", QRegularExpression::MultilineOption);
     const QDeadlineTimer deadline(startTimeoutMs);
     while (!deadline.hasExpired()) {
         const auto match = listening.match(QString::fromUtf8(m_output));
@@ -78,8 +77,8 @@ QByteArray DevService::baseUrl() const
     return m_baseUrl;
 }
 
-QJsonValue DevService::admin(const QByteArray &method, const QByteArray &pathAndQuery,
-                             const QByteArray &formBody)
+QJsonValue DevService::admin(
+    const QByteArray &method, const QByteArray &pathAndQuery, const QByteArray &formBody)
 {
     QNetworkAccessManager manager;
     manager.setProxy(QNetworkProxy::NoProxy);
@@ -115,8 +114,8 @@ QString DevService::lastSmsCode(const QString &account)
 
 QByteArray DevService::activeToken(const QByteArray &machineCode, const QString &account)
 {
-    const QJsonValue reply = admin("POST", "/dev/session",
-                                   "account=" + encoded(account) + "&machine=" + machineCode);
+    const QJsonValue reply
+        = admin("POST", "/dev/session", "account=" + encoded(account) + "&machine=" + machineCode);
     return reply.toObject()["token"].toString().toUtf8();
 }
 
@@ -141,7 +140,6 @@ void DevService::collectOutput() const
 {
     if (!m_process)
         return;
-    while (m_process->state() != QProcess::NotRunning && m_process->waitForReadyRead(0)) {
-    }
+    while (m_process->state() != QProcess::NotRunning && m_process->waitForReadyRead(0)) { }
     m_output += m_process->readAll();
 }

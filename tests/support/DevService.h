@@ -35,13 +35,13 @@ public:
 
     // Blocking request (local event loop, 10 s at most); the reply parsed as JSON, or an
     // undefined value when the reply is missing or not JSON.
-    QJsonValue admin(const QByteArray &method, const QByteArray &pathAndQuery,
-                     const QByteArray &formBody = {});
+    QJsonValue admin(
+        const QByteArray &method, const QByteArray &pathAndQuery, const QByteArray &formBody = {});
     QString captchaAnswer(const QString &captchaId);
     QString lastSmsCode(const QString &account = QStringLiteral("demo"));
     // An active token bound to the machine code, without going through the login.
-    QByteArray activeToken(const QByteArray &machineCode,
-                           const QString &account = QStringLiteral("demo"));
+    QByteArray activeToken(
+        const QByteArray &machineCode, const QString &account = QStringLiteral("demo"));
 
     // The service's SQLite file, for tests that hold its lock.
     QString databasePath() const;

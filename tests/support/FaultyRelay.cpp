@@ -15,9 +15,9 @@ QByteArray completeMessage(const QByteArray &bytes)
     if (headEnd < 0)
         return {};
     const QRegularExpression lengthHeader(QStringLiteral("\\r\\ncontent-length:\\s*(\\d+)"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match =
-        lengthHeader.match(QString::fromLatin1(bytes.left(headEnd + 2)));
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match
+        = lengthHeader.match(QString::fromLatin1(bytes.left(headEnd + 2)));
     const int total = headEnd + 4 + (match.hasMatch() ? match.captured(1).toInt() : 0);
     return bytes.size() >= total ? bytes.left(total) : QByteArray();
 }
@@ -33,8 +33,8 @@ QByteArray closingConnection(const QByteArray &response)
 {
     const int headEnd = response.indexOf("\r\n\r\n");
     QString text = QString::fromLatin1(response.left(headEnd));
-    text.remove(QRegularExpression(QStringLiteral("\\r\\nconnection:[^\\r]*"),
-                                   QRegularExpression::CaseInsensitiveOption));
+    text.remove(QRegularExpression(
+        QStringLiteral("\\r\\nconnection:[^\\r]*"), QRegularExpression::CaseInsensitiveOption));
     return text.toLatin1() + "\r\nConnection: close" + response.mid(headEnd);
 }
 
@@ -48,8 +48,8 @@ void reset(QTcpSocket *socket)
 
 } // namespace
 
-FaultyRelay::FaultyRelay(const QByteArray &serviceBaseUrl, const QByteArray &resetPath,
-                         QObject *parent)
+FaultyRelay::FaultyRelay(
+    const QByteArray &serviceBaseUrl, const QByteArray &resetPath, QObject *parent)
     : QObject(parent)
     , serviceHost(QUrl(QString::fromUtf8(serviceBaseUrl)).host().toLatin1())
     , servicePort(quint16(QUrl(QString::fromUtf8(serviceBaseUrl)).port()))
@@ -70,7 +70,7 @@ void FaultyRelay::accept()
         client->setParent(this);
         auto *request = new QByteArray;
         connect(client, &QTcpSocket::readyRead, this,
-                [this, client, request] { readRequest(client, request); });
+            [this, client, request] { readRequest(client, request); });
         connect(client, &QTcpSocket::disconnected, client, [client, request] {
             delete request;
             client->deleteLater();
@@ -92,7 +92,8 @@ void FaultyRelay::relay(QTcpSocket *client, const QByteArray &request)
 {
     auto *service = new QTcpSocket(client);
     auto *response = new QByteArray;
-    connect(service, &QTcpSocket::connected, service, [service, request] { service->write(request); });
+    connect(
+        service, &QTcpSocket::connected, service, [service, request] { service->write(request); });
     connect(service, &QTcpSocket::readyRead, this, [this, client, service, response, request] {
         *response += service->readAll();
         const QByteArray complete = completeMessage(*response);

@@ -15,8 +15,8 @@ class FaultyRelay : public QObject
 {
     Q_OBJECT
 public:
-    FaultyRelay(const QByteArray &serviceBaseUrl, const QByteArray &resetPath,
-                QObject *parent = nullptr);
+    FaultyRelay(
+        const QByteArray &serviceBaseUrl, const QByteArray &resetPath, QObject *parent = nullptr);
 
     QByteArray baseUrl() const; // "http://127.0.0.1:<port>"
     int resets() const { return resetCount; }

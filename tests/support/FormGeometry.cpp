@@ -54,7 +54,7 @@ QRect formWidgetRect(const QString &form, const QString &objectName)
             origins.push(origins.isEmpty() ? QPoint() : origins.top());
             names.push(xml.attributes().value("name").toString());
         } else if (xml.name() == QLatin1String("property") && !origins.isEmpty()
-                   && xml.attributes().value("name") == QLatin1String("geometry")) {
+            && xml.attributes().value("name") == QLatin1String("geometry")) {
             const QRect own = readRect(xml);
             const bool window = origins.size() == 1;
             const QPoint parent = origins.size() > 1 ? origins.at(origins.size() - 2) : QPoint();

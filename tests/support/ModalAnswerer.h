@@ -39,7 +39,7 @@ private:
     static QString shownText(const QMessageBox &box)
     {
         const bool rich = box.textFormat() == Qt::RichText
-                || (box.textFormat() == Qt::AutoText && Qt::mightBeRichText(box.text()));
+            || (box.textFormat() == Qt::AutoText && Qt::mightBeRichText(box.text()));
         return rich ? QTextDocumentFragment::fromHtml(box.text()).toPlainText() : box.text();
     }
 

@@ -24,8 +24,7 @@ inline void typeText(QWidget *field, const QString &text)
 // Acts once on the first modal widget of type T that becomes active, as the operator would. Set
 // it up before the action that opens the widget; `act` must close it, or its exec() never ends.
 // The poll dies with `scope`, so it cannot leak into the next test.
-template <typename T>
-void onModal(QObject *scope, std::function<void(T *)> act)
+template <typename T> void onModal(QObject *scope, std::function<void(T *)> act)
 {
     auto *poll = new QTimer(scope);
     QObject::connect(poll, &QTimer::timeout, [poll, act] {

@@ -7,8 +7,8 @@
 QByteArray decodeQr(const QImage &image)
 {
     const int margin = 40;
-    QImage framed(image.width() + 2 * margin, image.height() + 2 * margin,
-                  QImage::Format_Grayscale8);
+    QImage framed(
+        image.width() + 2 * margin, image.height() + 2 * margin, QImage::Format_Grayscale8);
     framed.fill(Qt::white);
     {
         QPainter painter(&framed);
@@ -33,7 +33,8 @@ QByteArray decodeQr(const QImage &image)
     QByteArray result;
     if (zbar::zbar_scan_image(scanner, zimage) == 1) {
         const zbar::zbar_symbol_t *symbol = zbar::zbar_image_first_symbol(zimage);
-        result = QByteArray(zbar::zbar_symbol_get_data(symbol), int(zbar::zbar_symbol_get_data_length(symbol)));
+        result = QByteArray(
+            zbar::zbar_symbol_get_data(symbol), int(zbar::zbar_symbol_get_data_length(symbol)));
     }
     zbar::zbar_image_destroy(zimage);
     zbar::zbar_image_scanner_destroy(scanner);

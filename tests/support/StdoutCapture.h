@@ -18,9 +18,9 @@ public:
     StdoutCapture(const StdoutCapture &) = delete;
     StdoutCapture &operator=(const StdoutCapture &) = delete;
 
-    QByteArray text() const;             // everything written since construction
-    QByteArray written() const;          // the same, as the bytes that were written
-    QList<QByteArray> lines() const;     // split at "\n", the final empty piece dropped
+    QByteArray text() const; // everything written since construction
+    QByteArray written() const; // the same, as the bytes that were written
+    QList<QByteArray> lines() const; // split at "\n", the final empty piece dropped
 
 private:
     QTemporaryFile file;

@@ -4,7 +4,26 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <functional>
+
+#ifdef _WIN32
+#include <winsock2.h>
+using NativeSocket = SOCKET;
+#else
+#include <sys/socket.h>
+using NativeSocket = int;
+#endif
+
 namespace {
+
+// Closing with a zero linger time sends a reset instead of an orderly end.
+void reset(QTcpSocket *socket)
+{
+    const linger now { 1, 0 };
+    ::setsockopt(NativeSocket(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER,
+        reinterpret_cast<const char *>(&now), sizeof now);
+    socket->abort();
+}
 
 // Splits a complete request off the front of `buffer`; false while it is still incomplete.
 bool takeRequest(QByteArray &buffer, RecordedRequest &request)
@@ -19,8 +38,8 @@ bool takeRequest(QByteArray &buffer, RecordedRequest &request)
     for (int i = 1; i < lines.size(); ++i) {
         const int colon = lines[i].indexOf(':');
         if (colon > 0)
-            request.headers.insert(lines[i].left(colon).trimmed().toLower(),
-                                   lines[i].mid(colon + 1).trimmed());
+            request.headers.insert(
+                lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
     }
     const int length = request.header("content-length").toInt();
     const int bodyStart = headerEnd + 4;
@@ -29,6 +48,16 @@ bool takeRequest(QByteArray &buffer, RecordedRequest &request)
     request.body = buffer.mid(bodyStart, length);
     buffer.remove(0, bodyStart + length);
     return true;
+}
+
+// Runs the event loop in steps of 10 ms until `done` holds; false on time-out. The rest of the
+// step after the request came lets the client go on with its answer, which the suites count on.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!done() && !deadline.hasExpired())
+        QTest::qWait(10);
+    return done();
 }
 
 } // namespace
@@ -83,10 +112,12 @@ QList<RecordedRequest> TestHttpServer::requestsTo(const QByteArray &path) const
 
 bool TestHttpServer::waitFor(const QByteArray &path, int n, int timeoutMs) const
 {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (count(path) < n && !deadline.hasExpired())
-        QTest::qWait(10);
-    return count(path) >= n;
+    return waitUntil([&] { return count(path) >= n; }, timeoutMs);
+}
+
+bool TestHttpServer::waitForRequests(int n, int timeoutMs) const
+{
+    return waitUntil([&] { return received.size() >= n; }, timeoutMs);
 }
 
 quint16 TestHttpServer::closedPort()
@@ -119,6 +150,8 @@ void TestHttpServer::readFrom(QTcpSocket *socket)
     received.append(request);
     if (holding)
         held.append(socket);
+    else if (fault != Fault::None)
+        fail(socket);
     else
         answer(socket, request);
 }
@@ -127,6 +160,12 @@ void TestHttpServer::answerHeld(int index, const QByteArray &body)
 {
     if (QTcpSocket *socket = held.value(index))
         reply(socket, body);
+}
+
+bool TestHttpServer::heldOpen(int index) const
+{
+    const QTcpSocket *socket = held.value(index);
+    return socket && socket->state() == QAbstractSocket::ConnectedState;
 }
 
 void TestHttpServer::answer(QTcpSocket *socket, const RecordedRequest &request)
@@ -143,10 +182,23 @@ void TestHttpServer::answer(QTcpSocket *socket, const RecordedRequest &request)
 
 void TestHttpServer::reply(QTcpSocket *socket, const QByteArray &body) const
 {
-    const QByteArray length =
-            lengthDeclared ? "Content-Length: " + QByteArray::number(body.size()) + "\r\n"
-                           : QByteArray();
-    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\n"
-                  + length + "Connection: close\r\n\r\n" + body);
+    const QByteArray length = lengthDeclared
+        ? "Content-Length: " + QByteArray::number(body.size()) + "\r\n"
+        : QByteArray();
+    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\n" + length
+        + "Connection: close\r\n\r\n" + body);
     socket->disconnectFromHost();
+}
+
+void TestHttpServer::fail(QTcpSocket *socket) const
+{
+    if (fault == Fault::ResetHalfway) {
+        socket->write(
+            "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+            "Content-Length: 400\r\n\r\n{\"path\":\"/checkclientqrcode\",\"flag\":1,\"errC");
+        socket->flush();
+        reset(socket);
+    } else {
+        socket->disconnectFromHost();
+    }
 }

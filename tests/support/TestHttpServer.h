@@ -16,24 +16,32 @@ class QTcpSocket;
 struct RecordedRequest
 {
     QByteArray method;
-    QByteArray target;                  // path with its raw query, as on the request line
+    QByteArray target; // path with its raw query, as on the request line
     QMap<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body;
 
-    QByteArray path() const;            // target up to the "?"
+    QByteArray path() const; // target up to the "?"
     QByteArray header(const char *name) const;
 };
 
 // A loopback HTTP/1.1 server for tests, living in the test's thread: it records every request
 // and answers each path with the bodies queued for it, in order, then with the default body.
-// Every answer is "200 OK" with Connection: close.
+// Every answer is "200 OK" with Connection: close. It can also fail every request the way a
+// broken network or service does, or hold them unanswered.
 class TestHttpServer : public QObject
 {
     Q_OBJECT
 public:
+    // What becomes of each request once it has arrived whole.
+    enum class Fault {
+        None, // answered
+        CloseAtOnce, // the connection closed without a byte of answer
+        ResetHalfway, // the connection reset in the middle of an answer's body
+    };
+
     explicit TestHttpServer(QObject *parent = nullptr);
 
-    QByteArray baseUrl() const;         // "http://127.0.0.1:<port>"
+    QByteArray baseUrl() const; // "http://127.0.0.1:<port>"
     void queueReply(const QByteArray &path, const QByteArray &body);
     void setDefaultReply(const QByteArray &body);
     // The next request to `path` is answered with exactly these bytes (status line, header
@@ -42,12 +50,15 @@ public:
     void queueRawAnswer(const QByteArray &path, const QByteArray &bytes);
     // Off: answers carry no Content-Length; the body ends with the connection.
     void setLengthDeclared(bool declared) { lengthDeclared = declared; }
+    void setFault(Fault fault) { this->fault = fault; }
 
     const QList<RecordedRequest> &requests() const { return received; }
     QList<RecordedRequest> requestsTo(const QByteArray &path) const;
     int count(const QByteArray &path) const { return requestsTo(path).size(); }
     // Runs the event loop until `path` has received `n` requests in all; false on time-out.
     bool waitFor(const QByteArray &path, int n, int timeoutMs = 5000) const;
+    // The same for requests to any path.
+    bool waitForRequests(int n, int timeoutMs = 5000) const;
 
     // While holding, requests are recorded but not answered until answerHeld(), so a test can
     // answer requests in flight in an order of its choosing.
@@ -55,6 +66,8 @@ public:
     int heldCount() const { return held.size(); }
     // Answers the index-th held request (in arrival order) with `body`.
     void answerHeld(int index, const QByteArray &body);
+    // Whether the client still keeps the index-th held request's connection open.
+    bool heldOpen(int index) const;
 
     // A port on loopback that nothing listens on, for unreachable-service cases.
     static quint16 closedPort();
@@ -63,6 +76,7 @@ private:
     void accept();
     void readFrom(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const RecordedRequest &request);
+    void fail(QTcpSocket *socket) const;
     void reply(QTcpSocket *socket, const QByteArray &body) const;
 
     QList<RecordedRequest> received;
@@ -70,6 +84,7 @@ private:
     QHash<QByteArray, QQueue<QByteArray>> rawQueued;
     QByteArray defaultReply = "{}";
     bool lengthDeclared = true;
+    Fault fault = Fault::None;
     QHash<QTcpSocket *, QByteArray> pending;
     bool holding = false;
     QList<QPointer<QTcpSocket>> held;

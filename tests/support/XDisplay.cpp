@@ -29,7 +29,7 @@ XDisplay::~XDisplay()
 
 bool XDisplay::toolsPresent()
 {
-    for (const char *tool : {"Xvfb", "xdotool", "import"})
+    for (const char *tool : { "Xvfb", "xdotool", "import" })
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             return false;
     return true;
@@ -40,9 +40,9 @@ bool XDisplay::start(QSize screen)
     // Xvfb picks a free display itself and names it on the given descriptor.
     m_server = std::make_unique<QProcess>();
     m_server->start(QStringLiteral("Xvfb"),
-                    {"-displayfd", "1", "-screen", "0",
-                     QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
-                     "-nolisten", "tcp"});
+        { "-displayfd", "1", "-screen", "0",
+            QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()), "-nolisten",
+            "tcp" });
     if (!m_server->waitForStarted(toolTimeoutMs))
         return false;
     QByteArray number;
@@ -78,7 +78,7 @@ QString XDisplay::xdotool(const QStringList &arguments) const
 
 QString XDisplay::findWindow(const QString &title) const
 {
-    return xdotool({"search", "--onlyvisible", "--name", title}).split('\n').value(0).trimmed();
+    return xdotool({ "search", "--onlyvisible", "--name", title }).split('\n').value(0).trimmed();
 }
 
 QString XDisplay::waitForWindow(const QString &title, int timeoutMs) const
@@ -108,37 +108,37 @@ QRect XDisplay::windowRect(const QString &window) const
 {
     // "WINDOW=..\nX=12\nY=34\nWIDTH=..\nHEIGHT=..\n" with --shell.
     QHash<QString, int> values;
-    for (const QString &line : xdotool({"getwindowgeometry", "--shell", window}).split('\n')) {
+    for (const QString &line : xdotool({ "getwindowgeometry", "--shell", window }).split('\n')) {
         const int equals = line.indexOf('=');
         if (equals > 0)
             values.insert(line.left(equals), line.mid(equals + 1).toInt());
     }
-    return QRect(values.value("X"), values.value("Y"), values.value("WIDTH"),
-                 values.value("HEIGHT"));
+    return QRect(
+        values.value("X"), values.value("Y"), values.value("WIDTH"), values.value("HEIGHT"));
 }
 
 void XDisplay::click(const QString &window, QPoint at) const
 {
-    xdotool({"mousemove", "--window", window, QString::number(at.x()), QString::number(at.y()),
-             "click", "1"});
+    xdotool({ "mousemove", "--window", window, QString::number(at.x()), QString::number(at.y()),
+        "click", "1" });
 }
 
 void XDisplay::clickAndType(const QString &window, QPoint at, const QString &text) const
 {
     click(window, at);
-    xdotool({"type", "--delay", "20", text});
+    xdotool({ "type", "--delay", "20", text });
 }
 
 void XDisplay::key(const QString &keys) const
 {
-    xdotool({"key", keys});
+    xdotool({ "key", keys });
 }
 
 QImage XDisplay::screenshot(const QString &savePath) const
 {
     // PNG on standard output: polling the screen leaves no files behind.
-    const QImage screen = QImage::fromData(
-        run(QStringLiteral("import"), {"-window", "root", "png:-"}), "PNG");
+    const QImage screen
+        = QImage::fromData(run(QStringLiteral("import"), { "-window", "root", "png:-" }), "PNG");
     if (!savePath.isEmpty()) {
         QDir().mkpath(QFileInfo(savePath).path());
         screen.save(savePath);

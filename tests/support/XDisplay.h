@@ -3,8 +3,8 @@
 
 #include <QImage>
 #include <QPoint>
-#include <QRect>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QString>
 
 #include <memory>

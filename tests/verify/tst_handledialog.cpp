@@ -57,6 +57,7 @@ void TestHandleDialog::startsWithTheFocusInTheName()
 
 void TestHandleDialog::submit_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("number");
     QTest::addColumn<QString>("message"); // empty: accepted
@@ -78,6 +79,7 @@ void TestHandleDialog::submit_data()
     QTest::newRow("wrong check character") << "张三" << "123456789012345670" << numberWrong << "lineEdit_id"
                                            << "" << "";
     QTest::newRow("lower-case x") << "张三" << "00000000000000001x" << numberWrong << "lineEdit_id" << "" << "";
+    // clang-format on
 }
 
 void TestHandleDialog::submit()
@@ -98,7 +100,7 @@ void TestHandleDialog::submit()
         QCOMPARE(answerer->take(), QStringList());
         return;
     }
-    QCOMPARE(answerer->take(), QStringList{ message });
+    QCOMPARE(answerer->take(), QStringList { message });
     QVERIFY2(dialog->isVisible(), "the dialog stays open for a correction");
     QCOMPARE(dialog->focusWidget(), dialog->findChild<QWidget *>(focus));
 }
@@ -114,10 +116,12 @@ void TestHandleDialog::enterInTheNumberFieldSubmits()
 
 void TestHandleDialog::everyWayOutRejects_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("button"); // empty: the Esc key
     QTest::newRow("cancel button") << "pushButton_3";
     QTest::newRow("close button") << "pushButton_closel";
     QTest::newRow("Esc") << "";
+    // clang-format on
 }
 
 void TestHandleDialog::everyWayOutRejects()
@@ -135,11 +139,13 @@ void TestHandleDialog::everyWayOutRejects()
 
 void TestHandleDialog::pictureButtonsShowTheirWholePicture_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("picture");
     QTest::newRow("confirm, the default button") << "pushButton" << "sure.png";
     QTest::newRow("cancel") << "pushButton_3" << "cancel.png";
     QTest::newRow("close") << "pushButton_closel" << "close_red.png";
+    // clang-format on
 }
 
 // The buttons are their pictures: a frame of the platform's button style drawn around one, or
@@ -148,8 +154,10 @@ void TestHandleDialog::pictureButtonsShowTheirWholePicture()
 {
     QFETCH(QString, button);
     QFETCH(QString, picture);
-    const QImage expected = QImage(":/client_images/images/" + picture).convertToFormat(QImage::Format_ARGB32);
-    const QImage shown = this->button(button.toLatin1())->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage expected
+        = QImage(":/client_images/images/" + picture).convertToFormat(QImage::Format_ARGB32);
+    const QImage shown
+        = this->button(button.toLatin1())->grab().toImage().convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(shown.size(), expected.size());
     int differing = 0;
     for (int y = 0; y < expected.height(); ++y) {
@@ -157,12 +165,14 @@ void TestHandleDialog::pictureButtonsShowTheirWholePicture()
             const QRgb want = expected.pixel(x, y);
             const QRgb got = shown.pixel(x, y);
             // Opaque picture pixels only: the corners show what lies behind the button.
-            if (qAlpha(want) == 255 && (qAbs(qRed(want) - qRed(got)) > 8 || qAbs(qGreen(want) - qGreen(got)) > 8
-                                        || qAbs(qBlue(want) - qBlue(got)) > 8))
+            if (qAlpha(want) == 255
+                && (qAbs(qRed(want) - qRed(got)) > 8 || qAbs(qGreen(want) - qGreen(got)) > 8
+                    || qAbs(qBlue(want) - qBlue(got)) > 8))
                 ++differing;
         }
     }
-    QVERIFY2(differing == 0, qPrintable(QString("%1 pixels differ from %2").arg(differing).arg(picture)));
+    QVERIFY2(differing == 0,
+        qPrintable(QString("%1 pixels differ from %2").arg(differing).arg(picture)));
 }
 
 QTEST_MAIN(TestHandleDialog)

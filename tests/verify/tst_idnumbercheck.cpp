@@ -14,6 +14,7 @@ private slots:
 
 void TestIdNumberCheck::check_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("number");
     QTest::addColumn<bool>("valid");
     const QString fullWidth17 = QStringLiteral("１２３４５６７８９０１２３４５６７");
@@ -34,6 +35,7 @@ void TestIdNumberCheck::check_data()
     QTest::newRow("full-width digits count") << fullWidth17 + "7" << true;
     QTest::newRow("full-width check character") << "12345678901234567" + QStringLiteral("７") << false;
     QTest::newRow("full-width X") << "00000000000000001" + QStringLiteral("Ｘ") << false;
+    // clang-format on
 }
 
 void TestIdNumberCheck::check()

@@ -1,6 +1,5 @@
 #include "core/ProcessValues.h"
 #include "tests/support/OperatorInput.h"
-#include "tests/support/SilentHttpServer.h"
 #include "tests/support/StdoutCapture.h"
 #include "tests/support/TestHttpServer.h"
 #include "verify/DeductionLookup.h"
@@ -8,7 +7,6 @@
 
 #include <QApplication>
 #include <QPushButton>
-#include <QTcpSocket>
 #include <QTimer>
 #include <QtTest>
 
@@ -55,6 +53,7 @@ void TestUploadDialog::cleanup()
 
 void TestUploadDialog::requestBodies_data()
 {
+    // clang-format off
     QTest::addColumn<int>("type");
     QTest::addColumn<QStringList>("fields"); // name, id, card photo, live photo, checksum
     QTest::addColumn<QByteArray>("token");
@@ -81,6 +80,7 @@ void TestUploadDialog::requestBodies_data()
     QTest::newRow("photo update with a checksum")
         << 3 << QStringList{ "", "", "", "QQ==", "c1-._~ &=" } << QByteArray("tok")
         << QByteArray("/updatecurrentphoto") << "zp2=QQ%3D%3D&token=tok&checkSum=c1-._~%20%26%3D" + tail;
+    // clang-format on
 }
 
 void TestUploadDialog::requestBodies()
@@ -110,9 +110,10 @@ void TestUploadDialog::replyTextIsKeptAndLogged()
 {
     TestHttpServer server;
     serverBaseUrl = server.baseUrl();
-    const QByteArray replyBody = R"({"path":"/checkwithhandle","flag":0,"errCode":0,"data":"X0XX","message":"通过"})";
+    const QByteArray replyBody
+        = R"({"path":"/checkwithhandle","flag":0,"errCode":0,"data":"X0XX","message":"通过"})";
     server.queueReply("/checkwithhandle", replyBody);
-    const QVector<QString> fields{ "张三", "123456789012345677", "", "QQ==", "" };
+    const QVector<QString> fields { "张三", "123456789012345677", "", "QQ==", "" };
 
     StdoutCapture output;
     QUploadDialog dialog(machine, nullptr);
@@ -128,13 +129,14 @@ void TestUploadDialog::replyTextIsKeptAndLogged()
 
 void TestUploadDialog::cancelInFlightDropsTheLateReply()
 {
-    SilentHttpServer server;
+    TestHttpServer server;
+    server.setHolding(true);
     serverBaseUrl = server.baseUrl();
-    const QVector<QString> fields{ "张三", "123456789012345677", "", "QQ==", "" };
+    const QVector<QString> fields { "张三", "123456789012345677", "", "QQ==", "" };
     auto dialog = std::make_unique<QUploadDialog>(machine, nullptr);
     dialog->upload(2, fields.constData());
     onModal<QUploadDialog>(this, [&](QUploadDialog *shown) {
-        QTRY_VERIFY(server.received().contains("&machine=")); // the whole request is out
+        QTRY_COMPARE(server.count("/checkwithhandle"), 1); // the whole request is out
         clickCancel(shown);
     });
     QTimer::singleShot(10000, dialog.get(), &QDialog::reject);
@@ -143,23 +145,23 @@ void TestUploadDialog::cancelInFlightDropsTheLateReply()
     // Cancelled under way: the service may have it, and its records could not be had.
     QCOMPARE(dialog->ending, QUploadDialog::Ending::Unknown);
     QCOMPARE(dialog->lookup.finding, DeductionLookup::Finding::Unavailable);
-    QCOMPARE(server.received().count("PUT /clientrecord "), 2);
+    QCOMPARE(server.count("/clientrecord"), 2);
 
-    QTcpSocket *connection = server.connection();
-    QVERIFY(connection);
-    dialog.reset();
-    // The request dies with the dialog: the connection closes and an answer has no taker.
-    QTRY_COMPARE(connection->state(), QAbstractSocket::UnconnectedState);
-    connection->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(passReply.size())
-                      + "\r\n\r\n" + passReply);
+    // The cancel gave the request up: the service's answer after all has no taker.
+    QVERIFY(!server.heldOpen(0));
+    StdoutCapture output;
+    server.answerHeld(0, passReply);
     QTest::qWait(100);
+    QVERIFY(dialog->replyText.isEmpty());
+    QCOMPARE(dialog->ending, QUploadDialog::Ending::Unknown);
+    QVERIFY2(!output.text().contains("webContent="), output.text().constData());
 }
 
 void TestUploadDialog::unknownTypeSendsNothing()
 {
     TestHttpServer server;
     serverBaseUrl = server.baseUrl();
-    const QVector<QString> fields{ "张三", "123456789012345677", "", "QQ==", "" };
+    const QVector<QString> fields { "张三", "123456789012345677", "", "QQ==", "" };
     QUploadDialog dialog(machine, nullptr);
     dialog.upload(4, fields.constData());
     onModal<QUploadDialog>(this, clickCancel);

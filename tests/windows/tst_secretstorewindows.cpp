@@ -30,10 +30,12 @@ void TestSecretStoreWindows::roundTrip()
 
 void TestSecretStoreWindows::changedValueGivesNothing_data()
 {
+    // clang-format off
     QTest::addColumn<int>("flipped"); // a byte of DPAPI's blob; negative from its end
     QTest::newRow("first byte") << 0;
     QTest::newRow("a middle byte") << 100;
     QTest::newRow("last byte") << -1;
+    // clang-format on
 }
 
 void TestSecretStoreWindows::changedValueGivesNothing()

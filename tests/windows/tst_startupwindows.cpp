@@ -118,8 +118,7 @@ void TestStartupWindows::noMachineCodeShowsTheBox()
     // The wmic found first prints nothing, and WMI cannot be reached: Wine does not load its
     // provider into Veskar.exe while this setting is there.
     QVERIFY(placeStandInWmic(m_runFolder->path()));
-    QSettings overrides(
-        "HKEY_CURRENT_USER\\Software\\Wine\\AppDefaults\\Veskar.exe\\DllOverrides",
+    QSettings overrides("HKEY_CURRENT_USER\\Software\\Wine\\AppDefaults\\Veskar.exe\\DllOverrides",
         QSettings::NativeFormat);
     overrides.setValue("wbemprox", QString());
     overrides.sync();
@@ -131,10 +130,12 @@ void TestStartupWindows::noMachineCodeShowsTheBox()
 
     HWND box = nullptr;
     QByteArray said;
-    const bool shown = QTest::qWaitFor([&] {
-        said += copy->readAllStandardOutput();
-        return (box = windowOf(*copy, L"提示")) != nullptr;
-    }, 30000);
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            said += copy->readAllStandardOutput();
+            return (box = windowOf(*copy, L"提示")) != nullptr;
+        },
+        30000);
     QVERIFY2(shown, said.constData());
     QVERIFY2(said.contains("get machine code error"), said.constData());
     PostMessageW(box, WM_CLOSE, 0, 0);

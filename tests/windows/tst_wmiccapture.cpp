@@ -70,6 +70,7 @@ void TestWmicCapture::cleanup()
 
 void TestWmicCapture::capture_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QStringList>("values");
     QTest::addColumn<bool>("taken");
@@ -84,6 +85,7 @@ void TestWmicCapture::capture_data()
         << "split" << QStringList{uuid} << true << uuid.toLatin1();
     QTest::newRow("heading without a value") << "ansi" << QStringList{} << true << QByteArray();
     QTest::newRow("nothing") << "nothing" << QStringList{} << false << QByteArray();
+    // clang-format on
 }
 
 void TestWmicCapture::capture()
@@ -92,15 +94,15 @@ void TestWmicCapture::capture()
     QFETCH(QStringList, values);
     setStandIn(mode, values);
     char out[identifierBufferSize] = {};
-    QTEST(runCommandCapture(out, {standIn, "csproduct", "get", "UUID"}, "UUID", 5), "taken");
+    QTEST(runCommandCapture(out, { standIn, "csproduct", "get", "UUID" }, "UUID", 5), "taken");
     QTEST(QByteArray(out), "identifier");
 }
 
 void TestWmicCapture::neverEndingCommandIsEnded()
 {
-    setStandIn("endless", {uuid});
+    setStandIn("endless", { uuid });
     char out[identifierBufferSize] = {};
-    QVERIFY(runCommandCapture(out, {standIn, "csproduct", "get", "UUID"}, "UUID", 5));
+    QVERIFY(runCommandCapture(out, { standIn, "csproduct", "get", "UUID" }, "UUID", 5));
     QCOMPARE(QByteArray(out), uuid.toLatin1());
     // The event lives as long as the stand-in; it is gone once the capture has ended it.
     HANDLE running = OpenEventW(SYNCHRONIZE, FALSE, L"VeskarStandInWmic");
@@ -113,7 +115,7 @@ void TestWmicCapture::machineCodeIsTheSameFromWmicAndFromWmi()
 {
     // A wmic.exe in the working folder is found before the system's.
     QVERIFY(QDir::setCurrent(m_withStandIn.path()));
-    setStandIn("ansi", {uuid}); // the stand-in prints it for both commands
+    setStandIn("ansi", { uuid }); // the stand-in prints it for both commands
     const QByteArray fixed = code();
     setStandIn("wmi");
     const QByteArray fromWmic = code();

@@ -1,5 +1,6 @@
 #include "capture/live/camera/CameraBackend.h"
 
+#include "capture/live/LiveStatus.h"
 #include "capture/live/camera/CameraWorker.h"
 
 CameraBackend::CameraBackend(QObject *parent)
@@ -83,7 +84,7 @@ void CameraBackend::finishAttempt(int attempt, int status, const QByteArray &jpe
 {
     if (attempt != m_attempt || !m_running)
         return;
-    if (status == 3)
+    if (status == liveStatus::qualifiedImage)
         m_image = jpeg;
     emit statusEvent(status);
 }

@@ -11,9 +11,10 @@
 class CameraWorker;
 
 // The live detection control on a real camera: capture and detection run on a thread of their
-// own, the GUI thread only takes the newest frame and the results. Status values: 3 when a
-// qualified, live face image was taken, 0 for each time limit without one, -1 when no frames
-// come. Face and live detection are the same search, liveness included.
+// own, the GUI thread only takes the newest frame and the results. Status values (liveStatus):
+// qualifiedImage when a qualified, live face image was taken, noQualifiedImage for each time
+// limit without one, detectionFailed when no frames come. Face and live detection are the same
+// search, liveness included.
 class CameraBackend : public LiveDetectBackend
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "capture/live/camera/CameraWorker.h"
 
+#include "capture/live/LiveStatus.h"
 #include "capture/live/camera/FaceCrop.h"
 #include "capture/live/camera/LatestFrame.h"
 #include "core/ConsoleLine.h"
@@ -77,7 +78,7 @@ void CameraWorker::grab()
     spent.start();
     if (!processNextFrame()) {
         if (m_detecting && m_sinceFrame.elapsed() >= m_settings.noFramesMs)
-            report(-1);
+            report(liveStatus::detectionFailed);
         m_timer.start(retryMs);
         return;
     }
@@ -113,9 +114,9 @@ void CameraWorker::detect(cv::Mat &frame)
         emit frameJudged(m_lastJudged);
     }
     if (taken)
-        report(3, faceCropJpeg(frame, seen.face));
+        report(liveStatus::qualifiedImage, faceCropJpeg(frame, seen.face));
     else if (m_attemptClock.elapsed() >= m_settings.timeoutMs)
-        report(0);
+        report(liveStatus::noQualifiedImage);
     if (seen.faces == 0)
         return;
     const bool qualified = m_rule.lastFrame() == QualifiedImageRule::Frame::Qualified;
@@ -127,7 +128,7 @@ void CameraWorker::report(int status, const QByteArray &jpeg)
 {
     emit attemptEnded(m_attempt, status, jpeg);
     // A time limit only starts the search over; success and a lost camera end it.
-    m_detecting = status == 0;
+    m_detecting = status == liveStatus::noQualifiedImage;
     m_rule.reset();
     m_attemptClock.start();
 }

@@ -29,8 +29,9 @@ public:
     // either fails.
     bool open(const CameraSettings &settings);
     void close();
-    // Detection runs until a qualified image is taken (3) or no frame comes (-1); each time
-    // limit that passes without a qualified image reports 0 and starts the search again.
+    // Detection runs until a qualified image is taken or no frame comes (detectionFailed); each
+    // time limit that passes without a qualified image reports noQualifiedImage and starts the
+    // search again (liveStatus values).
     void startDetection(int attempt);
 
 signals:

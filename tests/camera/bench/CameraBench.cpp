@@ -8,6 +8,7 @@
 // Run on two cores with: taskset -c 0,1 build/bin/camera-bench [--seconds S]
 #include "../TestClips.h"
 
+#include "bench/support/BenchMain.h"
 #include "capture/live/LiveDetectBackend.h"
 #include "capture/live/LiveDetectWidget.h"
 #include "capture/live/camera/CameraSettings.h"
@@ -87,8 +88,7 @@ void measureThroughput(const QString &clip, int seconds)
         ++frames;
     }
     std::printf("capture + detection at %dx%d: %.1f frames per second (%d frames, %d threads)\n",
-                frame.cols, frame.rows, frames * 1000.0 / clock.elapsed(), frames,
-                cv::getNumThreads());
+        frame.cols, frame.rows, frames * 1000.0 / clock.elapsed(), frames, cv::getNumThreads());
 }
 
 void measureGuiStall(TimingApplication &app, const QString &clip, int seconds)
@@ -135,27 +135,26 @@ void measureGuiStall(TimingApplication &app, const QString &clip, int seconds)
     std::printf("GUI thread: StartVedio %s in %.2f ms, StopVedio %.3f ms, longest backend event "
                 "%.3f ms; %d preview paints at %.2f ms on average, %.2f ms at most; worst gap of "
                 "a 1 ms timer %.2f ms; %d qualified images in %d s\n",
-                started ? "opened" : "FAILED", startNs / 1e6, stopNs / 1e6,
-                app.longestBackendNs / 1e6, app.paints,
-                app.paints ? app.paintNs / 1e6 / app.paints : 0.0, app.longestPaintNs / 1e6,
-                worstGap / 1e6, passed, seconds);
+        started ? "opened" : "FAILED", startNs / 1e6, stopNs / 1e6, app.longestBackendNs / 1e6,
+        app.paints, app.paints ? app.paintNs / 1e6 / app.paints : 0.0, app.longestPaintNs / 1e6,
+        worstGap / 1e6, passed, seconds);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    TimingApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    const int at = args.indexOf(QStringLiteral("--seconds"));
-    const int seconds = at > 0 && at + 1 < args.size() ? args.at(at + 1).toInt() : 5;
+    const QCommandLineOption secondsOption(
+        "seconds", "Seconds of each measurement (default 5).", "s", "5");
+    BenchMain<TimingApplication> bench(argc, argv,
+        "Capture and detection on a clip, and the GUI thread beside a running camera.",
+        { secondsOption });
+    const int seconds = bench.parser.value(secondsOption).toInt();
     TestClips clips;
     const QString clip = clips.path(TestClips::MovingPortrait);
     QTemporaryDir workDir;
     QDir::setCurrent(workDir.path());
     measureThroughput(clip, seconds);
-    measureGuiStall(app, clip, seconds);
+    measureGuiStall(bench.app, clip, seconds);
     return 0;
 }

@@ -5,6 +5,7 @@
 // turn the same work written directly against Qt and in plain C++ with libjpeg-turbo (the
 // floor), and prints the medians and the ratios with their quartiles. Target: under 1.2 times
 // the plain C++ floor.
+#include "bench/support/BenchMain.h"
 #include "capture/PhotoSteps.h"
 #include "tests/capture/bench/PlainFloor.h"
 #include "verify/UploadFields.h"
@@ -111,23 +112,17 @@ Spread spread(std::vector<double> values)
 
 int main(int argc, char *argv[])
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QCommandLineParser parser;
-    parser.addHelpOption();
     const QCommandLineOption runs(
         QStringLiteral("runs"), QStringLiteral("Runs of each (default 200)."), "N", "200");
-    parser.addOption(runs);
-    parser.process(app);
-    const int count = qMax(1, parser.value(runs).toInt());
+    const BenchMain<QApplication> bench(argc, argv,
+        "One card verification's steps beside Qt and plain C++ doing the same.", { runs });
+    const int count = qMax(1, bench.parser.value(runs).toInt());
 
     QTemporaryDir dir;
     QDir::setCurrent(dir.path());
     QFile::copy(VESKAR_SOURCE_DIR "/resources/samples/card_photo.bmp", "photo.bmp");
-    QString fields[uploadField::Count]
-        = { QStringLiteral("张三"), QStringLiteral("11010519491231002X"), QString(),
-              liveFrameBase64(), QString() };
+    QString fields[uploadField::Count] = { QStringLiteral("张三"),
+        QStringLiteral("11010519491231002X"), QString(), liveFrameBase64(), QString() };
 
     if (clientSteps(fields) != floorSteps(fields)) {
         std::fprintf(stderr, "the two ways build different bodies\n");

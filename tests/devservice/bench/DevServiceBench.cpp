@@ -3,6 +3,7 @@
 // of the machine falls on both alike: client checks and card verifications at 1, 16 and 64
 // connections; the record list of one day of 10,000 rows; wakeups of idle keep-alive
 // connections; the service's memory, threads and page faults.
+#include "bench/support/BenchMain.h"
 #include "tests/devservice/bench/BareServer.h"
 #include "tests/devservice/bench/LoadRun.h"
 #include "tests/devservice/bench/ProcessCounters.h"
@@ -23,8 +24,8 @@
 #include <httplib.h>
 
 #include <algorithm>
-#include <functional>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -73,15 +74,14 @@ QByteArray verificationBody(const QByteArray &token, const QByteArray &zp1, cons
 {
     return "&name=" + QUrl::toPercentEncoding("张三") + "&id=123456789012345677"
         + "&zp1=" + QUrl::toPercentEncoding(QString::fromLatin1(zp1.toBase64()))
-        + "&zp2=" + QUrl::toPercentEncoding(QString::fromLatin1(zp2.toBase64())) + "&token="
-        + token + "&machine=" + machine;
+        + "&zp2=" + QUrl::toPercentEncoding(QString::fromLatin1(zp2.toBase64())) + "&token=" + token
+        + "&machine=" + machine;
 }
 
 // The answer passed: HTTP 200 and errCode 0, seen in the bytes without parsing them.
 bool accepted(const httplib::Result &result, std::string *failure)
 {
-    if (result && result->status == 200
-        && result->body.find("\"errCode\":0,") != std::string::npos)
+    if (result && result->status == 200 && result->body.find("\"errCode\":0,") != std::string::npos)
         return true;
     *failure = result ? std::to_string(result->status) + " " + result->body
                       : httplib::to_string(result.error());
@@ -144,7 +144,8 @@ bool Servers::startService(DevService &service, Target *target, const char *name
     target->port = QUrl(QString::fromUtf8(service.baseUrl())).port();
     target->token = service.activeToken(machine);
     service.admin("POST", "/dev/points", "account=demo&points=100000000");
-    target->checkTarget = checkPath + ("?token=" + target->token + "&machine=" + machine).toStdString();
+    target->checkTarget
+        = checkPath + ("?token=" + target->token + "&machine=" + machine).toStdString();
     return true;
 }
 
@@ -329,25 +330,25 @@ bool recordScenario(const Target &target)
 {
     const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
     const QDateTime now = QDateTime::currentDateTime();
-    const std::string query = ("&token=" + target.token + "&start="
-        + QUrl::toPercentEncoding(now.addDays(-1).toString(format)) + "&end="
+    const std::string query = ("&token=" + target.token
+        + "&start=" + QUrl::toPercentEncoding(now.addDays(-1).toString(format)) + "&end="
         + QUrl::toPercentEncoding(now.addDays(1).toString(format)) + "&machine=" + machine)
                                   .toStdString();
     // One day of a busy desk, written through the service's own verification path.
     const QByteArray small = noisePhoto(20 * 1024);
     const std::string fill = ("&name=" + QUrl::toPercentEncoding("张三") + "&id=123456789012345677"
-        + "&zp2=" + QUrl::toPercentEncoding(QString::fromLatin1(small.toBase64())) + "&token="
-        + target.token + "&machine=" + machine)
+        + "&zp2=" + QUrl::toPercentEncoding(QString::fromLatin1(small.toBase64()))
+        + "&token=" + target.token + "&machine=" + machine)
                                  .toStdString();
     std::size_t bytes = 0;
     LoadPlan plan;
     plan.clients = 16;
     plan.seconds = 0;
     plan.requests = recordRows - int(listedRows(target, query, &bytes));
-    const LoadResult filled = measure(target, plan,
-        [&fill](httplib::Client &http, std::string *failure) {
-            return accepted(http.Put("/checkwithhandle", fill, form), failure);
-        });
+    const LoadResult filled
+        = measure(target, plan, [&fill](httplib::Client &http, std::string *failure) {
+              return accepted(http.Put("/checkwithhandle", fill, form), failure);
+          });
     const std::size_t rows = listedRows(target, query, &bytes);
     std::printf("%s record list: %zu rows, reply %zu bytes\n", target.name, rows, bytes);
     std::fflush(stdout);
@@ -404,26 +405,23 @@ void idleScenario(Servers &servers)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    if (app.arguments().value(1) == "--serve-bare")
-        return BareServer::serve(
-            app.arguments().value(2).toStdString(), app.arguments().value(3).toStdString());
-    QCommandLineParser parser;
-    parser.setApplicationDescription("Measures the development service against a bare "
-                                     "cpp-httplib server. Not run by CTest: run it by hand.");
-    parser.addHelpOption();
-    const QCommandLineOption scenario("scenario",
-        "check, verify, records, idle or all (default).", "name", "all");
-    const QCommandLineOption connections(
-        "connections", "Connection counts of check and verify (default 1,16,64).", "list",
-        "1,16,64");
+    // The program is also the bare server it measures against, started by itself.
+    if (argc == 4 && argv[1] == std::string("--serve-bare"))
+        return BareServer::serve(argv[2], argv[3]);
+    const QCommandLineOption scenario(
+        "scenario", "check, verify, records, idle or all (default).", "name", "all");
+    const QCommandLineOption connections("connections",
+        "Connection counts of check and verify (default 1,16,64).", "list", "1,16,64");
     const QCommandLineOption rounds("rounds", "Alternating rounds (default 5).", "n", "5");
     const QCommandLineOption seconds(
         "seconds", "Duration of each measurement (default 2).", "s", "2");
-    const QCommandLineOption baseline("baseline",
-        "Another veskar-devservice build, measured in the same rounds.", "program");
-    parser.addOptions({ scenario, connections, rounds, seconds, baseline });
-    parser.process(app);
+    const QCommandLineOption baseline(
+        "baseline", "Another veskar-devservice build, measured in the same rounds.", "program");
+    const BenchMain<QCoreApplication> bench(argc, argv,
+        "Measures the development service against a bare cpp-httplib server. Not run by CTest:"
+        " run it by hand.",
+        { scenario, connections, rounds, seconds, baseline });
+    const QCommandLineParser &parser = bench.parser;
     Options options;
     options.scenario = parser.value(scenario);
     for (const QString &count : parser.value(connections).split(','))
@@ -431,9 +429,8 @@ int main(int argc, char *argv[])
     options.rounds = std::max(1, parser.value(rounds).toInt());
     options.seconds = parser.value(seconds).toDouble();
     options.baseline = parser.value(baseline);
-    const auto wanted = [&](const char *name) {
-        return options.scenario == "all" || options.scenario == name;
-    };
+    const auto wanted
+        = [&](const char *name) { return options.scenario == "all" || options.scenario == name; };
 
     Servers servers;
     if (!servers.start(options.baseline))

@@ -53,8 +53,8 @@ void client(int port, const LoadPlan &plan, const QElapsedTimer &clock, const Lo
 
 } // namespace
 
-LoadResult runLoad(int port, const LoadPlan &plan, const LoadRequest &request,
-    const std::function<void()> &idle)
+LoadResult runLoad(
+    int port, const LoadPlan &plan, const LoadRequest &request, const std::function<void()> &idle)
 {
     Tally tally;
     QElapsedTimer clock;
@@ -62,8 +62,8 @@ LoadResult runLoad(int port, const LoadPlan &plan, const LoadRequest &request,
     std::vector<std::thread> threads;
     tally.running = plan.clients;
     for (int i = 0; i < plan.clients; ++i)
-        threads.emplace_back(client, port, std::cref(plan), std::cref(clock), std::cref(request),
-            std::ref(tally));
+        threads.emplace_back(
+            client, port, std::cref(plan), std::cref(clock), std::cref(request), std::ref(tally));
     while (tally.running > 0) {
         idle();
         QThread::msleep(10);

@@ -33,7 +33,7 @@ struct LoadResult
 // without parsing (the load generator must cost both servers alike, and little); `idle` runs
 // on the calling thread every 10 ms meanwhile.
 using LoadRequest = std::function<bool(httplib::Client &, std::string *failure)>;
-LoadResult runLoad(int port, const LoadPlan &plan, const LoadRequest &request,
-    const std::function<void()> &idle);
+LoadResult runLoad(
+    int port, const LoadPlan &plan, const LoadRequest &request, const std::function<void()> &idle);
 
 #endif // VESKAR_LOADRUN_H

@@ -2,6 +2,7 @@
 // destructor) beside libqrencode's own encode of the same text, for the main window's 164x164
 // picture and the dialogs' 261x241 one. Medians in milliseconds go to standard error; the
 // thread's own lines go to standard output, so run it with that sent to /dev/null.
+#include "bench/support/BenchMain.h"
 #include "dialogs/QRcodeThread.h"
 
 #include <QCommandLineParser>
@@ -61,20 +62,19 @@ void measure(const char *name, const QString &text, int width, int height, int r
         render.push_back(sample.renderMs);
         wait.push_back(sample.waitMs);
     }
-    std::fprintf(stderr, "%-22s %3dx%-3d  libqrencode %.3f ms  render %.3f ms  destructor wait %.3f ms\n",
-                 name, width, height, median(encode), median(render), median(wait));
+    std::fprintf(stderr,
+        "%-22s %3dx%-3d  libqrencode %.3f ms  render %.3f ms  destructor wait %.3f ms\n", name,
+        width, height, median(encode), median(render), median(wait));
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    QCommandLineParser parser;
-    parser.addOption({ "rounds", "renders per case (default 500)", "N", "500" });
-    parser.addHelpOption();
-    parser.process(app);
-    const int rounds = std::max(1, parser.value("rounds").toInt());
+    const BenchMain<QCoreApplication> bench(argc, argv,
+        "QR pictures as the windows make them beside libqrencode's own encode.",
+        { { "rounds", "renders per case (default 500)", "N", "500" } });
+    const int rounds = std::max(1, bench.parser.value("rounds").toInt());
 
     const QString account = QStringLiteral("VSK202612211019,demo-8F3A2C1D");
     const QString payment = QStringLiteral("http://127.0.0.1/pay/index.html?barid=demo");

@@ -4,8 +4,8 @@
 // replaced list's model is gone as well). The list comes from a loopback server on a thread of
 // its own, so only the client's work is timed. Medians and the worst run go to standard error;
 // the dialog's diagnostic lines go to standard output. Targets: under 150 ms, no stall over 16 ms.
+#include "bench/support/BenchMain.h"
 #include "core/ProcessValues.h"
-#include "bench/support/StallWatch.h"
 #include "dialogs/QRecordDialog.h"
 #include "tests/support/TestHttpServer.h"
 
@@ -38,12 +38,12 @@ QByteArray listReply(int rows)
         const QTime time = QTime(0, 0).addSecs(i * 86399 / std::max(rows, 1));
         records.append(QJsonObject { { "Id", i + 1 }, { "NetbarId", 1 },
             { "Create", "2026-12-21T" + time.toString("hh:mm:ss") + ".000" },
-            { "PersonId", QString("1101011990%1").arg(i, 8, 10, QChar('0')) },
-            { "ActualCost", 1 }, { "Balance", rows - i }, { "Remark", "认证扣点" } });
+            { "PersonId", QString("1101011990%1").arg(i, 8, 10, QChar('0')) }, { "ActualCost", 1 },
+            { "Balance", rows - i }, { "Remark", "认证扣点" } });
     }
     const QString data = QString::fromUtf8(QJsonDocument(records).toJson(QJsonDocument::Compact));
-    return QJsonDocument(QJsonObject { { "path", "/clientrecord" }, { "flag", 0 },
-                             { "errCode", 0 }, { "message", "成功" }, { "data", data } })
+    return QJsonDocument(QJsonObject { { "path", "/clientrecord" }, { "flag", 0 }, { "errCode", 0 },
+                             { "message", "成功" }, { "data", data } })
         .toJson(QJsonDocument::Compact);
 }
 
@@ -87,17 +87,14 @@ double median(std::vector<double> values)
 
 int main(int argc, char *argv[])
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QCommandLineParser parser;
-    parser.addHelpOption();
-    const QCommandLineOption rowsOption("rows", "Records in the list (default 10000).", "N", "10000");
+    const QCommandLineOption rowsOption(
+        "rows", "Records in the list (default 10000).", "N", "10000");
     const QCommandLineOption runsOption("runs", "Searches (default 15).", "N", "15");
-    parser.addOptions({ rowsOption, runsOption });
-    parser.process(app);
-    const int rows = std::max(0, parser.value(rowsOption).toInt());
-    const int runs = std::max(1, parser.value(runsOption).toInt());
+    const BenchMain<QApplication> bench(argc, argv,
+        "The record dialog's search of a long record list, from the click to the painted list.",
+        { rowsOption, runsOption });
+    const int rows = std::max(0, bench.parser.value(rowsOption).toInt());
+    const int runs = std::max(1, bench.parser.value(runsOption).toInt());
 
     // The server answers on a thread of its own, as the service would in another process.
     QThread serverThread;
@@ -153,7 +150,8 @@ int main(int argc, char *argv[])
         rows, int(reply.size() / 1024), runs, median(clickToPaint),
         *std::max_element(clickToPaint.begin(), clickToPaint.end()), median(stall),
         *std::max_element(stall.begin(), stall.end()));
-    QMetaObject::invokeMethod(&serverHome, [&] { delete server; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &serverHome, [&] { delete server; }, Qt::BlockingQueuedConnection);
     serverThread.quit();
     serverThread.wait();
     return 0;
