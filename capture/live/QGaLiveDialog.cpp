@@ -4,6 +4,7 @@
 
 #include "app/OperatorMessage.h"
 #include "capture/live/LiveStatus.h"
+#include "core/ConsoleLine.h"
 
 QGaLiveDialog::QGaLiveDialog(QWidget *parent)
     : QDialog(parent)

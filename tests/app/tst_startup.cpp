@@ -1,3 +1,4 @@
+#include "core/MachineCode.h"
 #include "tests/support/CardOnReader.h"
 #include "tests/support/TestHttpServer.h"
 

@@ -5,6 +5,7 @@
 // its own, so only the client's work is timed. Medians and the worst run go to standard error;
 // the dialog's diagnostic lines go to standard output. Targets: under 150 ms, no stall over 16 ms.
 #include "bench/support/BenchMain.h"
+#include "bench/support/StallWatch.h"
 #include "core/ProcessValues.h"
 #include "dialogs/QRecordDialog.h"
 #include "tests/support/TestHttpServer.h"
