@@ -133,8 +133,11 @@ void TestWineEndToEnd::startClient()
 QByteArray TestWineEndToEnd::agentLine(const QByteArray &start)
 {
     for (QDeadlineTimer deadline(30000); !deadline.hasExpired();) {
-        if (!m_agent->canReadLine() && !m_agent->waitForReadyRead(200))
+        // A long line may arrive in parts: only a whole one is read.
+        if (!m_agent->canReadLine()) {
+            m_agent->waitForReadyRead(200);
             continue;
+        }
         const QByteArray line = m_agent->readLine().trimmed();
         if (line.startsWith(start))
             return line;
@@ -206,6 +209,7 @@ void TestWineEndToEnd::passIsHandedToTheAgentWindow()
     QVERIFY(record["zeroElsewhere"].toBool());
     for (const char *photo : {"cardPhotoPath", "livePhotoPath"}) {
         const QString path = record[photo].toString();
+        QVERIFY2(!path.isEmpty(), photo);
         QCOMPARE(QFileInfo(unixPath(path)).canonicalFilePath(),
                  QFileInfo(m_run.filePath(photo[0] == 'c' ? "zp1.jpg" : "zp2.jpg")).canonicalFilePath());
     }
