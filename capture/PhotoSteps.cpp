@@ -41,15 +41,20 @@ bool save(const QImage &picture, const char *file)
     // Written beside it and renamed over it: a link planted as the photo file is replaced, and
     // the file it pointed to stays as it was.
     const QString path = QString::fromLatin1(file);
-    QTemporaryFile written(path + QStringLiteral(".XXXXXX"));
-    if (!written.open() || !picture.save(&written, QFileInfo(path).suffix().toLatin1())
-        || !written.flush())
-        return false;
-    written.close(); // an open file cannot be renamed on Windows
+    QString temporary;
+    {
+        QTemporaryFile written(path + QStringLiteral(".XXXXXX"));
+        if (!written.open() || !picture.save(&written, QFileInfo(path).suffix().toLatin1())
+            || !written.flush())
+            return false;
+        written.setAutoRemove(false);
+        temporary = written.fileName();
+    } // Closed only here (its close() keeps the file open): Windows renames no open file.
     const bool wasLink = QFileInfo(path).isSymLink();
-    if (!workingFiles::replace(written.fileName(), path))
+    if (!workingFiles::replace(temporary, path)) {
+        QFile::remove(temporary);
         return false;
-    written.setAutoRemove(false);
+    }
     if (wasLink)
         consoleLine("photo file was a link, replaced by a file: ", absolutePath(file));
     return true;

@@ -34,5 +34,8 @@ function(veskar_add_test name)
         "QT_QPA_PLATFORM=offscreen;LC_ALL=${veskar_test_locale};${VESKAR_SANITIZER_ENVIRONMENT}")
     if(WIN32)
         add_dependencies(${name} veskar_windows_runtime)
+        # Every program of the suite starts in the prepared prefix (tests/activex): Wine reads
+        # its window handling once, at a program's start.
+        set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_prefix)
     endif()
 endfunction()

@@ -49,11 +49,6 @@ QString hresultText(HRESULT result)
     return QStringLiteral("0x%1").arg(quint32(result), 8, 16, QLatin1Char('0'));
 }
 
-QString fromBstr(BSTR text)
-{
-    return text ? QString::fromWCharArray(text, int(SysStringLen(text))) : QString();
-}
-
 // Why CoCreateInstance of `classId` fails, asked once the container could not create it.
 QString creationFailure(const QString &classId)
 {
@@ -77,7 +72,7 @@ QString invokeFailure(const char *name, HRESULT result, EXCEPINFO &exception)
         return QStringLiteral("%1 failed (%2)").arg(QLatin1String(name), hresultText(result));
     if (exception.pfnDeferredFillIn)
         exception.pfnDeferredFillIn(&exception);
-    const QString description = fromBstr(exception.bstrDescription);
+    const QString description = comVariant::fromBstr(exception.bstrDescription);
     SysFreeString(exception.bstrSource);
     SysFreeString(exception.bstrDescription);
     SysFreeString(exception.bstrHelpFile);
@@ -197,7 +192,7 @@ ITypeInfo *ActiveXControlWindows::typeInfoNamed(const QString &name)
     for (UINT at = 0; !found && at < library->GetTypeInfoCount(); ++at) {
         BSTR itsName = nullptr;
         if (SUCCEEDED(library->GetDocumentation(int(at), &itsName, nullptr, nullptr, nullptr))) {
-            if (fromBstr(itsName) == name)
+            if (comVariant::fromBstr(itsName) == name)
                 library->GetTypeInfo(at, &found);
             SysFreeString(itsName);
         }

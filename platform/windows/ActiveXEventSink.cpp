@@ -17,29 +17,8 @@ void ActiveXEventSink::detach()
 
 STDMETHODIMP ActiveXEventSink::QueryInterface(REFIID iid, void **object)
 {
-    if (!object)
-        return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch)
-        || IsEqualIID(iid, eventInterface)) {
-        *object = static_cast<IDispatch *>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-STDMETHODIMP_(ULONG) ActiveXEventSink::AddRef()
-{
-    return InterlockedIncrement(&references);
-}
-
-STDMETHODIMP_(ULONG) ActiveXEventSink::Release()
-{
-    const LONG left = InterlockedDecrement(&references);
-    if (left == 0)
-        delete this;
-    return left;
+    const bool offered = isOneOf(iid, { IID_IUnknown, IID_IDispatch, eventInterface });
+    return handOut(offered ? static_cast<IDispatch *>(this) : nullptr, object);
 }
 
 STDMETHODIMP ActiveXEventSink::GetTypeInfoCount(UINT *count)

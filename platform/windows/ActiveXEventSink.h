@@ -2,6 +2,7 @@
 #define VESKAR_ACTIVEXEVENTSINK_H
 
 #include "platform/ActiveXControl.h"
+#include "platform/windows/ComObject.h"
 
 #include <windows.h>
 
@@ -10,7 +11,7 @@
 // Receives the events of one event interface of a control: the one event it was made for goes
 // to its handler, with the arguments in their declared order; the others are ignored. After
 // detach() nothing reaches the handler, even from a control that still holds the sink.
-class ActiveXEventSink final : public IDispatch
+class ActiveXEventSink final : public ComObject<IDispatch>
 {
 public:
     ActiveXEventSink(REFIID eventInterface, DISPID event, ActiveXControl::EventHandler handler);
@@ -19,8 +20,6 @@ public:
 
     // IUnknown
     STDMETHODIMP QueryInterface(REFIID iid, void **object) override;
-    STDMETHODIMP_(ULONG) AddRef() override;
-    STDMETHODIMP_(ULONG) Release() override;
 
     // IDispatch
     STDMETHODIMP GetTypeInfoCount(UINT *count) override;
@@ -31,9 +30,8 @@ public:
         VARIANT *result, EXCEPINFO *exception, UINT *argumentError) override;
 
 private:
-    ~ActiveXEventSink() = default;
+    ~ActiveXEventSink() override = default;
 
-    LONG references = 1;
     IID eventInterface;
     DISPID event;
     ActiveXControl::EventHandler handler;

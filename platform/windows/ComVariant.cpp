@@ -63,13 +63,18 @@ QVariant toQVariant(const VARIANT &value)
         result = uint(direct.ulVal);
         break;
     case VT_BSTR:
-        result = QString::fromWCharArray(direct.bstrVal, int(SysStringLen(direct.bstrVal)));
+        result = fromBstr(direct.bstrVal);
         break;
     default:
         break;
     }
     VariantClear(&direct);
     return result;
+}
+
+QString fromBstr(BSTR text)
+{
+    return text ? QString::fromWCharArray(text, int(SysStringLen(text))) : QString();
 }
 
 } // namespace comVariant

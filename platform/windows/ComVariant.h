@@ -18,6 +18,9 @@ VARIANT fromQVariant(const QVariant &value);
 // as an invalid QVariant.
 QVariant toQVariant(const VARIANT &value);
 
+// An automation text as a QString (a null one is empty); the caller still owns and frees it.
+QString fromBstr(BSTR text);
+
 } // namespace comVariant
 
 #endif // VESKAR_COMVARIANT_H

@@ -1,5 +1,7 @@
 #include "platform/windows/WmiQuery.h"
 
+#include "platform/windows/ComVariant.h"
+
 #include <QString>
 
 #include <string>
@@ -77,8 +79,7 @@ void collect(IEnumWbemClassObject *rows, const wchar_t *property, QStringList *v
         VARIANT value;
         VariantInit(&value);
         if (SUCCEEDED(row->Get(property, 0, &value, nullptr, nullptr)) && value.vt == VT_BSTR)
-            values->append(
-                QString::fromWCharArray(value.bstrVal, int(SysStringLen(value.bstrVal))));
+            values->append(comVariant::fromBstr(value.bstrVal));
         VariantClear(&value);
     }
 }

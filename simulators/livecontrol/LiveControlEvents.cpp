@@ -24,28 +24,8 @@ LiveControlEvents::~LiveControlEvents()
 
 STDMETHODIMP LiveControlEvents::QueryInterface(REFIID iid, void **object)
 {
-    if (!object)
-        return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IConnectionPoint)) {
-        *object = static_cast<IConnectionPoint *>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-STDMETHODIMP_(ULONG) LiveControlEvents::AddRef()
-{
-    return InterlockedIncrement(&references);
-}
-
-STDMETHODIMP_(ULONG) LiveControlEvents::Release()
-{
-    const LONG left = InterlockedDecrement(&references);
-    if (left == 0)
-        delete this;
-    return left;
+    const bool offered = isOneOf(iid, { IID_IUnknown, IID_IConnectionPoint });
+    return handOut(offered ? static_cast<IConnectionPoint *>(this) : nullptr, object);
 }
 
 STDMETHODIMP LiveControlEvents::GetConnectionInterface(IID *iid)

@@ -1,6 +1,8 @@
 #ifndef VESKAR_LIVECONTROL_LIVECONTROLEVENTS_H
 #define VESKAR_LIVECONTROL_LIVECONTROLEVENTS_H
 
+#include "platform/windows/ComObject.h"
+
 #include <ocidl.h>
 #include <olectl.h>
 
@@ -9,15 +11,13 @@
 // The control's connection point for _DCommonLiveDetectEvents: keeps the advised sinks and
 // raises LiveDetectStatusEvent on each of them. A separate COM object, as a connection point's
 // identity must be; one still held after its control went is disconnected.
-class LiveControlEvents final : public IConnectionPoint
+class LiveControlEvents final : public ComObject<IConnectionPoint>
 {
 public:
     explicit LiveControlEvents(IConnectionPointContainer *container);
 
     // IUnknown
     STDMETHODIMP QueryInterface(REFIID iid, void **object) override;
-    STDMETHODIMP_(ULONG) AddRef() override;
-    STDMETHODIMP_(ULONG) Release() override;
 
     // IConnectionPoint
     STDMETHODIMP GetConnectionInterface(IID *iid) override;
@@ -39,9 +39,8 @@ private:
         IDispatch *sink;
     };
 
-    ~LiveControlEvents();
+    ~LiveControlEvents() override;
 
-    LONG references = 1;
     IConnectionPointContainer *container;
     std::vector<Connection> connections;
     DWORD lastCookie = 0;

@@ -17,28 +17,8 @@ LiveControlFactory::~LiveControlFactory()
 
 STDMETHODIMP LiveControlFactory::QueryInterface(REFIID iid, void **object)
 {
-    if (!object)
-        return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory)) {
-        *object = static_cast<IClassFactory *>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-STDMETHODIMP_(ULONG) LiveControlFactory::AddRef()
-{
-    return InterlockedIncrement(&references);
-}
-
-STDMETHODIMP_(ULONG) LiveControlFactory::Release()
-{
-    const LONG left = InterlockedDecrement(&references);
-    if (left == 0)
-        delete this;
-    return left;
+    const bool offered = isOneOf(iid, { IID_IUnknown, IID_IClassFactory });
+    return handOut(offered ? static_cast<IClassFactory *>(this) : nullptr, object);
 }
 
 STDMETHODIMP LiveControlFactory::CreateInstance(IUnknown *outer, REFIID iid, void **object)

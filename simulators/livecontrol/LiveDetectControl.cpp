@@ -152,42 +152,22 @@ void LiveDetectControl::unregisterWindowClasses()
 
 STDMETHODIMP LiveDetectControl::QueryInterface(REFIID iid, void **object)
 {
-    if (!object)
-        return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch)
-        || IsEqualIID(iid, DIID__DLiveDetect))
-        *object = static_cast<IDispatch *>(this);
+    IUnknown *found = nullptr;
+    if (isOneOf(iid, { IID_IUnknown, IID_IDispatch, DIID__DLiveDetect }))
+        found = static_cast<IDispatch *>(this);
     else if (IsEqualIID(iid, IID_IOleObject))
-        *object = static_cast<IOleObject *>(this);
-    else if (IsEqualIID(iid, IID_IOleWindow) || IsEqualIID(iid, IID_IOleInPlaceObject))
-        *object = static_cast<IOleInPlaceObject *>(this);
+        found = static_cast<IOleObject *>(this);
+    else if (isOneOf(iid, { IID_IOleWindow, IID_IOleInPlaceObject }))
+        found = static_cast<IOleInPlaceObject *>(this);
     else if (IsEqualIID(iid, IID_IOleControl))
-        *object = static_cast<IOleControl *>(this);
+        found = static_cast<IOleControl *>(this);
     else if (IsEqualIID(iid, IID_IConnectionPointContainer))
-        *object = static_cast<IConnectionPointContainer *>(this);
+        found = static_cast<IConnectionPointContainer *>(this);
     else if (IsEqualIID(iid, IID_IProvideClassInfo))
-        *object = static_cast<IProvideClassInfo *>(this);
-    else if (IsEqualIID(iid, IID_IPersist) || IsEqualIID(iid, IID_IPersistStreamInit))
-        *object = static_cast<IPersistStreamInit *>(this);
-    else
-        *object = nullptr;
-    if (!*object)
-        return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-}
-
-STDMETHODIMP_(ULONG) LiveDetectControl::AddRef()
-{
-    return InterlockedIncrement(&references);
-}
-
-STDMETHODIMP_(ULONG) LiveDetectControl::Release()
-{
-    const LONG left = InterlockedDecrement(&references);
-    if (left == 0)
-        delete this;
-    return left;
+        found = static_cast<IProvideClassInfo *>(this);
+    else if (isOneOf(iid, { IID_IPersist, IID_IPersistStreamInit }))
+        found = static_cast<IPersistStreamInit *>(this);
+    return handOut(found, object);
 }
 
 STDMETHODIMP LiveDetectControl::GetTypeInfoCount(UINT *count)

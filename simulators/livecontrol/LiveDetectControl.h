@@ -2,6 +2,7 @@
 #define VESKAR_LIVECONTROL_LIVEDETECTCONTROL_H
 
 #include "ControlPicture.h"
+#include "platform/windows/ComObject.h"
 
 #include <windows.h>
 
@@ -15,13 +16,9 @@ class LiveControlEvents;
 // The substitute CommonLiveDetect control: the vendor's dispatch interface, answered as the
 // client's simulated camera answers (conf.ini [livesim]), its status event through a connection
 // point, and a window of its own in the container that shows the picture of ControlPicture.
-class LiveDetectControl final : public IDispatch,
-                                public IOleObject,
-                                public IOleInPlaceObject,
-                                public IOleControl,
-                                public IConnectionPointContainer,
-                                public IProvideClassInfo,
-                                public IPersistStreamInit
+class LiveDetectControl final
+    : public ComObject<IDispatch, IOleObject, IOleInPlaceObject, IOleControl,
+          IConnectionPointContainer, IProvideClassInfo, IPersistStreamInit>
 {
 public:
     LiveDetectControl();
@@ -35,8 +32,6 @@ public:
 
     // IUnknown
     STDMETHODIMP QueryInterface(REFIID iid, void **object) override;
-    STDMETHODIMP_(ULONG) AddRef() override;
-    STDMETHODIMP_(ULONG) Release() override;
 
     // IDispatch (_DLiveDetect)
     STDMETHODIMP GetTypeInfoCount(UINT *count) override;
@@ -100,7 +95,7 @@ public:
     STDMETHODIMP InitNew() override { return S_OK; }
 
 private:
-    ~LiveDetectControl();
+    ~LiveDetectControl() override;
 
     HRESULT activateInPlace(IOleClientSite *site, HWND parent, LPCRECT position);
     HRESULT invokeCall(DISPID id, DISPPARAMS *parameters, VARIANT *result, EXCEPINFO *exception);
@@ -114,7 +109,6 @@ private:
     static LRESULT CALLBACK viewProcedure(HWND window, UINT message, WPARAM w, LPARAM l);
     static LRESULT CALLBACK timerProcedure(HWND window, UINT message, WPARAM w, LPARAM l);
 
-    LONG references = 1;
     ITypeInfo *dispatchInfo = nullptr;
     ITypeInfo *classInfo = nullptr;
     LiveControlEvents *events = nullptr;

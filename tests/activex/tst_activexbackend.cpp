@@ -32,13 +32,13 @@ QString controlDll(const char *name)
     return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
 }
 
-// regsvr32 as an integrator runs it; true when it reported success.
-bool regsvr32(const char *dll, bool unregister = false)
+// regsvr32 as an integrator runs it; its exit code (0: success).
+int regsvr32(const char *dll, bool unregister = false)
 {
     QStringList arguments { "/s" };
     if (unregister)
         arguments << "/u";
-    return QProcess::execute("regsvr32", arguments << controlDll(dll)) == 0;
+    return QProcess::execute("regsvr32", arguments << controlDll(dll));
 }
 
 QString callLogPath()
@@ -154,12 +154,12 @@ void TestActiveXBackend::initTestCase()
 {
     QVERIFY(workDir.isValid());
     QVERIFY(QDir::setCurrent(workDir.path()));
-    QVERIFY(regsvr32("veskar-livecontrol"));
+    QCOMPARE(regsvr32("veskar-livecontrol"), 0);
 }
 
 void TestActiveXBackend::cleanupTestCase()
 {
-    QVERIFY(regsvr32("veskar-livecontrol", true));
+    QCOMPARE(regsvr32("veskar-livecontrol", true), 0);
 }
 
 void TestActiveXBackend::init()
@@ -302,7 +302,7 @@ void TestActiveXBackend::destroyedDialogStopsTheCameraAndDisconnects()
 
 void TestActiveXBackend::unregisteredControlIsACameraThatDoesNotStart()
 {
-    QVERIFY(regsvr32("veskar-livecontrol", true));
+    QCOMPARE(regsvr32("veskar-livecontrol", true), 0);
     auto registerAgain = qScopeGuard([] { regsvr32("veskar-livecontrol"); });
     ModalAnswerer operatorAtDesk;
     {
@@ -312,7 +312,7 @@ void TestActiveXBackend::unregisteredControlIsACameraThatDoesNotStart()
         QCOMPARE(operatorAtDesk.take(), QStringList { LiveDetectWidget::cameraFailureText() });
     }
     registerAgain.dismiss();
-    QVERIFY(regsvr32("veskar-livecontrol"));
+    QCOMPARE(regsvr32("veskar-livecontrol"), 0);
     // The next start creates the control that is there now.
     QLiveDialog dialog(nullptr);
     setConf("livesim/events", "3");
@@ -329,7 +329,7 @@ void TestActiveXBackend::controlUnregisteredWhileADialogIsOpen()
     auto registerAgain = qScopeGuard([] { regsvr32("veskar-livecontrol"); });
     bool unregistered = false;
     QObject::connect(control(open), &LiveDetectWidget::LiveDetectStatusEvent,
-        [&] { unregistered = unregistered || regsvr32("veskar-livecontrol", true); });
+        [&] { unregistered = unregistered || regsvr32("veskar-livecontrol", true) == 0; });
     open.exec();
     QVERIFY(unregistered);
     QCOMPARE(open.status, 3);
@@ -348,7 +348,7 @@ void TestActiveXBackend::controlUnregisteredWhileADialogIsOpen()
 // start fails, and it leaves the camera running as that dialog always does.
 void TestActiveXBackend::methodMissingFromTheTypeLibrary()
 {
-    QVERIFY(regsvr32("veskar-livecontrol-nolive"));
+    QCOMPARE(regsvr32("veskar-livecontrol-nolive"), 0);
     auto unregister = qScopeGuard([] { regsvr32("veskar-livecontrol-nolive", true); });
     setConf("device/livecontrolclsid", olderClass);
     setConf("livesim/events", "3");

@@ -31,6 +31,8 @@ void spoil(const QString &path)
     const qint64 size = file.size();
     QVERIFY(file.seek(0));
     QCOMPARE(file.write(QByteArray(int(size), 'x')), size);
+    // Written out first: a write still buffered would land after the time is set, and move it.
+    QVERIFY(file.flush());
     QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
 }
 

@@ -45,8 +45,11 @@ void EndToEndTest::startAgent(
 QByteArray EndToEndTest::agentLine(const QByteArray &start)
 {
     for (QDeadlineTimer deadline(30000); !deadline.hasExpired();) {
-        if (!m_agent->canReadLine() && !m_agent->waitForReadyRead(200))
+        // A long line may arrive in parts: only a whole one is read.
+        if (!m_agent->canReadLine()) {
+            m_agent->waitForReadyRead(200);
             continue;
+        }
         const QByteArray line = m_agent->readLine().trimmed();
         if (line.startsWith(start))
             return line;

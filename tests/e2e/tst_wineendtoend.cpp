@@ -160,6 +160,7 @@ void TestWineEndToEnd::passIsHandedToTheAgentWindow()
     QVERIFY(record["zeroElsewhere"].toBool());
     for (const char *photo : { "cardPhotoPath", "livePhotoPath" }) {
         const QString path = record[photo].toString();
+        QVERIFY2(!path.isEmpty(), photo);
         QCOMPARE(QFileInfo(unixPath(path)).canonicalFilePath(),
             QFileInfo(m_run.filePath(photo[0] == 'c' ? "zp1.jpg" : "zp2.jpg")).canonicalFilePath());
     }
