@@ -20,7 +20,8 @@ const wchar_t userClasses[] = L"Software\\Classes";
 const wchar_t x11Driver[] = L"Software\\Wine\\X11 Driver";
 const wchar_t machineClasses[] = L"\\Registry\\Machine\\Software\\Classes\\";
 // What a control's registration writes, and the 32-bit view of all of it.
-const wchar_t *const linkedKeys[] = { L"CLSID", L"Interface", L"TypeLib", L"AppID", L"Wow6432Node" };
+const wchar_t *const linkedKeys[]
+    = { L"CLSID", L"Interface", L"TypeLib", L"AppID", L"Wow6432Node" };
 
 // The user's own keys, the same for a 32- and a 64-bit program.
 const REGSAM userView = KEY_WOW64_64KEY;
@@ -33,8 +34,8 @@ std::wstring userKey(const wchar_t *name)
 bool isLink(const std::wstring &path)
 {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), REG_OPTION_OPEN_LINK,
-            KEY_QUERY_VALUE | userView, &key)
+    if (RegOpenKeyExW(
+            HKEY_CURRENT_USER, path.c_str(), REG_OPTION_OPEN_LINK, KEY_QUERY_VALUE | userView, &key)
         != ERROR_SUCCESS)
         return false;
     DWORD type = 0;
@@ -48,8 +49,8 @@ bool isLink(const std::wstring &path)
 void drop(const std::wstring &path)
 {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), REG_OPTION_OPEN_LINK,
-            KEY_ALL_ACCESS | userView, &key)
+    if (RegOpenKeyExW(
+            HKEY_CURRENT_USER, path.c_str(), REG_OPTION_OPEN_LINK, KEY_ALL_ACCESS | userView, &key)
         == ERROR_SUCCESS) {
         RegDeleteTreeW(key, nullptr);
         RegCloseKey(key);
@@ -86,7 +87,8 @@ bool linkUserClasses()
 {
     // A prefix whose classes are linked as a whole cannot take the links inside them.
     if (isLink(userClasses)) {
-        std::fprintf(stderr, "wine-prefix-setup: the user's classes are one link; make the prefix afresh\n");
+        std::fprintf(
+            stderr, "wine-prefix-setup: the user's classes are one link; make the prefix afresh\n");
         return false;
     }
     bool all = true;
