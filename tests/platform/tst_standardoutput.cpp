@@ -22,7 +22,8 @@ public:
     {
         switch (kind) {
         case Output::File:
-            file.open();
+            if (!file.open())
+                qFatal("no temporary file");
             writeEnd = dup(file.handle());
             break;
         case Output::NullDevice:
@@ -39,7 +40,8 @@ public:
             break;
         case Output::Socket: {
             int pair[2] = { -1, -1 };
-            socketpair(AF_UNIX, SOCK_STREAM, 0, pair);
+            if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0)
+                qFatal("no socket pair");
             writeEnd = pair[0];
             otherEnd = pair[1];
             break;
