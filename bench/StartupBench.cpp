@@ -3,7 +3,8 @@
 // window after the map (X DAMAGE), the moment the operator sees it. The client starts with a
 // stored token and a development service, so its main window is the first window it shows.
 // The two programs start in turn, so both see the same machine load; each round gives one
-// ratio, and the ratios' quartiles tell how far to trust the median.
+// ratio, and the ratios' quartiles tell how far to trust the median. With --baseline another
+// build of the client starts in the same rounds, for comparing two builds.
 #include "bench/support/BenchDesk.h"
 #include "bench/support/BenchMain.h"
 #include "bench/support/Median.h"
@@ -48,26 +49,39 @@ void print(const char *what, const QVector<double> &samples)
     std::printf("%-34s median %6.1f ms (quartiles %.1f-%.1f)\n", what, s.median, s.low, s.high);
 }
 
+void printRatio(const char *what, const QVector<double> &ratios)
+{
+    const Spread ratio = spread(ratios);
+    std::printf("ratio %s/bare to the first paint: %.2f (quartiles %.2f-%.2f; target under 1.5)\n",
+        what, ratio.median, ratio.low, ratio.high);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     const QCommandLineOption runs("runs", "Starts of each program (default 15).", "n", "15");
+    const QCommandLineOption baseline(
+        "baseline", "Another build's client program, started in the same rounds.", "program");
     const BenchMain<QCoreApplication> bench(
-        argc, argv, "Start-up of the client beside a bare Qt window.", { runs });
+        argc, argv, "Start-up of the client beside a bare Qt window.", { runs, baseline });
     const QCommandLineParser &parser = bench.parser;
+    const QString baselineProgram = parser.value(baseline);
 
     BenchDesk desk;
     if (!desk.start())
         return 1;
     const QString bare = QCoreApplication::applicationDirPath() + "/veskar-bench-barewindow";
-    QVector<double> bareMap, barePaint, clientMap, clientPaint, ratios;
+    QVector<double> bareMap, barePaint, clientMap, clientPaint, ratios, baselinePaint,
+        baselineRatios;
     // The first round warms caches and is not counted.
     for (int run = 0; run <= parser.value(runs).toInt(); ++run) {
         const Start bareStart = timeStart(desk, bare);
         const Start clientStart = timeStart(desk, QString());
+        const Start baselineStart
+            = baselineProgram.isEmpty() ? bareStart : timeStart(desk, baselineProgram);
         desk.service().discardOutput(); // keeps the service's output pipe drained
-        if (bareStart.paintMs < 0 || clientStart.paintMs < 0) {
+        if (bareStart.paintMs < 0 || clientStart.paintMs < 0 || baselineStart.paintMs < 0) {
             std::fprintf(stderr, "a program showed or painted no window within 30 s\n");
             return 1;
         }
@@ -78,15 +92,18 @@ int main(int argc, char *argv[])
         clientMap << clientStart.mapMs;
         clientPaint << clientStart.paintMs;
         ratios << clientStart.paintMs / bareStart.paintMs;
+        baselinePaint << baselineStart.paintMs;
+        baselineRatios << baselineStart.paintMs / bareStart.paintMs;
     }
     std::printf("%d starts of each, in turn\n", int(ratios.size()));
     print("bare window, mapped:", bareMap);
     print("bare window, first paint:", barePaint);
     print("client main window, mapped:", clientMap);
     print("client main window, first paint:", clientPaint);
-    const Spread ratio = spread(ratios);
-    std::printf("ratio client/bare to the first paint: %.2f (quartiles %.2f-%.2f; target under "
-                "1.5)\n",
-        ratio.median, ratio.low, ratio.high);
+    printRatio("client", ratios);
+    if (!baselineProgram.isEmpty()) {
+        print("baseline main window, first paint:", baselinePaint);
+        printRatio("baseline", baselineRatios);
+    }
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "core/ConsoleWriter.h"
 
+#include "platform/StandardOutput.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +35,11 @@ void ConsoleWriter::write(QByteArray line)
         if (m_dropped > 0) {
             queue("console lines dropped=" + QByteArray::number(m_dropped) + '\n');
             m_dropped = 0;
+        } else if (m_lines.empty() && !m_writing && standardOutputTakesAtOnce(line.size())) {
+            // Nothing to keep in order and nothing to wait for: waking the thread for it would
+            // only cost a wakeup, three a second while the card reader polls.
+            writeOut(line);
+            return;
         }
         queue(std::move(line));
     }
@@ -54,11 +61,14 @@ void ConsoleWriter::queue(QByteArray line)
 
 void ConsoleWriter::writeForever()
 {
-    for (;;) {
-        const QByteArray line = next();
-        std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
-        std::fflush(stdout);
-    }
+    for (;;)
+        writeOut(next());
+}
+
+void ConsoleWriter::writeOut(const QByteArray &line)
+{
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    std::fflush(stdout);
 }
 
 // The next line to write, once the previous one is written.

@@ -8,7 +8,9 @@
 #include <mutex>
 
 // Writes the console lines to standard output on a thread of its own, so a caller never waits
-// for whoever reads the output: with nobody reading, a pipe fills and a write blocks. Lines past
+// for whoever reads the output: with nobody reading, a pipe fills and a write blocks. A line
+// that finds the queue empty and standard output able to take it at once is written by the
+// caller. Lines past
 // the queue's bounds are dropped and counted; the next line that fits is preceded by one line
 // that says how many ("console lines dropped=N"). At exit the queue is written out for at most
 // a second.
@@ -29,6 +31,7 @@ public:
 private:
     ConsoleWriter();
     void writeForever();
+    static void writeOut(const QByteArray &line);
     QByteArray next();
     void queue(QByteArray line);
 

@@ -16,7 +16,6 @@
 #include "dialogs/QRcodeThread.h"
 #include "dialogs/QRechargeDialog.h"
 #include "dialogs/QRecordDialog.h"
-#include "dialogs/QrPlaceholder.h"
 #include "mainwindow/AfterFirstPaint.h"
 #include "mainwindow/MessageArea.h"
 #include "mainwindow/ProgramFingerprint.h"
@@ -346,7 +345,10 @@ void Veskar::logInAgain()
 // Until the first code is rendered the label must not look like a code to scan.
 void Veskar::showQrCodeWaiting()
 {
-    ui->label_qrcode->setPixmap(qrWaitingPicture(qrPictureSize(*ui->label_qrcode)));
+    // A picture rather than drawn text: drawing it loaded two sizes of the CJK font on the way
+    // to the first paint.
+    ui->label_qrcode->setPixmap(
+        QPixmap(QStringLiteral(":/client_images/images/erweimadengdai.png")));
 }
 
 void Veskar::clearIdentityPanel()

@@ -39,6 +39,7 @@ std::vector<ArtPiece> makePieces()
         { "images/minimize.png", { 18, 16 }, WindowArt::minimize },
         { "images/close_wnd.png", { 18, 18 }, WindowArt::closeWindow },
         { "images/erweimakuang.png", { 219, 227 }, WindowArt::qrFrame },
+        { "images/erweimadengdai.png", { 164, 164 }, WindowArt::qrWaiting },
         { "images/renzhengkuang2.png", { 388, 289 }, WindowArt::identityFrame },
         { "images/shujukuang.png", { 611, 111 }, WindowArt::messageFrame },
         { "images/login_back.png", { 591, 315 }, DialogArt::loginBack },

@@ -7,6 +7,7 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPen>
 
 using namespace ArtKit;
 
@@ -159,6 +160,23 @@ QImage qrFrame()
     return paint({ 219, 227 }, [](QPainter &p) {
         card(p, QRectF(0, 0, 219, 227), 10);
         qrPlate(p);
+    });
+}
+
+QImage qrWaiting()
+{
+    return paint({ 164, 164 }, [](QPainter &p) {
+        const QColor ink(128, 132, 140);
+        const QRectF r(0, 0, 164, 164);
+        p.fillRect(r, QColor(240, 241, 243));
+        p.setPen(QPen(ink, 1.5, Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(r.adjusted(8, 8, -8, -8), 6, 6);
+        // 11 and 8 points on the 96 dpi screen.
+        text(p, r.adjusted(0, -10, 0, -10), QStringLiteral("二维码获取中…"), cjkFont(15, false),
+            ink, Qt::AlignCenter);
+        text(p, r.adjusted(0, 30, 0, 30), QStringLiteral("请稍候"), cjkFont(11, false), ink,
+            Qt::AlignCenter);
     });
 }
 

@@ -23,6 +23,9 @@ QImage sidebarIcon(const Glyph &glyph); // 90 x 90 tile with a gold glyph
 QImage minimize(); // 18 x 16
 QImage closeWindow(); // 18 x 18
 QImage qrFrame(); // 219 x 227 card around the account-opening QR code
+// 164 x 164, what the QR label shows until its first code arrives: a grey card saying the code
+// is being fetched, drawn over the frame's plate, whose finder squares would read as a code.
+QImage qrWaiting();
 QImage identityFrame(); // 388 x 289 card with the two photo wells and value fields
 QImage messageFrame(); // 611 x 111 message area
 

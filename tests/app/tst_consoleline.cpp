@@ -2,6 +2,7 @@
 #include "core/ConsoleWriter.h"
 #include "core/ShownText.h"
 
+#include <QDir>
 #include <QFile>
 #include <QtTest>
 
@@ -28,6 +29,14 @@ public:
         close(savedStdout);
         close(ends[0]);
         close(ends[1]);
+    }
+    // What the pipe holds now, without waiting for the writer.
+    QByteArray readNow()
+    {
+        fcntl(ends[0], F_SETFL, O_NONBLOCK);
+        char chunk[4096];
+        const ssize_t got = read(ends[0], chunk, sizeof chunk);
+        return got > 0 ? QByteArray(chunk, int(got)) : QByteArray();
     }
     // Reads what was written until the writer has nothing left.
     QList<QByteArray> readLines()
@@ -62,6 +71,7 @@ class TestConsoleLine : public QObject
 
 private slots:
     void unreadOutputNeverBlocksTheCaller();
+    void lineIsOutWhenTheCallReturns();
     void controlsAreRemoved_data();
     void controlsAreRemoved();
 };
@@ -92,6 +102,45 @@ void TestConsoleLine::unreadOutputNeverBlocksTheCaller()
             QCOMPARE(line, "line=" + QByteArray::number(expected++) + " " + padding);
     }
     QCOMPARE(expected, made);
+}
+
+namespace {
+
+// How often the process's threads other than the caller have gone to sleep so far.
+qint64 otherThreadsSleeps()
+{
+    qint64 sleeps = 0;
+    const QString self = QString::number(gettid());
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status(tasks.filePath(task + QStringLiteral("/status")));
+        if (task == self || !status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("voluntary_ctxt_switches:"))
+                sleeps += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+        }
+    }
+    return sleeps;
+}
+
+} // namespace
+
+// With nothing queued and room in the pipe the caller writes the line itself: it is there when
+// the call returns, and the writer's thread, which would have to wake for it, sleeps on.
+void TestConsoleLine::lineIsOutWhenTheCallReturns()
+{
+    UnreadPipe output;
+    consoleLine("check client");
+    QTest::qWait(50); // the writer's thread is asleep again after the fixture's drain
+    QCOMPARE(output.readNow(), QByteArray("check client\n"));
+    const qint64 sleepsBefore = otherThreadsSleeps();
+    for (int money = 50; money < 60; ++money) {
+        consoleLine("money=", qint64(money));
+        QCOMPARE(output.readNow(), "money=" + QByteArray::number(money) + '\n');
+        QThread::msleep(2); // time enough for a woken thread to write and sleep again
+    }
+    QCOMPARE(otherThreadsSleeps(), sleepsBefore);
 }
 
 void TestConsoleLine::controlsAreRemoved_data()
