@@ -4,6 +4,7 @@
 #include "simulators/service/Envelope.h"
 #include "simulators/service/HttpExchange.h"
 #include "simulators/service/PhotoData.h"
+#include "simulators/service/RecordListText.h"
 #include "simulators/service/Secrets.h"
 #include "simulators/service/ServiceContext.h"
 #include "simulators/service/SessionCheck.h"
@@ -136,6 +137,10 @@ void ClientEndpoints::clientRecord(HttpExchange &exchange)
             400);
         return;
     }
-    exchange.reply(
-        Envelope::success(exchange.path(), m_context.database.recordList(account->id, start, end)));
+    RecordListText list;
+    m_context.database.forEachRecord(
+        account->id, start, end, [&list](const DevDatabase::ListedRecord &record) {
+            list.add(record.actualCost, record.balance, record.created, record.personId);
+        });
+    exchange.replyJson(Envelope::successBytes(exchange.path(), list.take()));
 }

@@ -1,10 +1,12 @@
 #include "simulators/service/DevDatabase.h"
 
+#include "simulators/service/SqliteStatement.h"
+
 #include <QCryptographicHash>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
+#include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QVariant>
 
 #include <sqlite3.h>
@@ -61,7 +63,7 @@ QByteArray passwordKey(const QByteArray &passwordDigest, const QByteArray &salt)
         QCryptographicHash::Sha256, passwordDigest, salt, passwordRounds, 32);
 }
 
-DevDatabase::Account accountFrom(const QSqlQuery &query)
+DevDatabase::Account accountFrom(const SqliteStatement &query)
 {
     DevDatabase::Account account;
     account.id = query.value(0).toInt();
@@ -74,7 +76,7 @@ DevDatabase::Account accountFrom(const QSqlQuery &query)
 
 const QString accountColumns = QStringLiteral("id, name, place_name, points, cur_version");
 
-DevDatabase::Customer customerFrom(const QSqlQuery &query)
+DevDatabase::Customer customerFrom(const SqliteStatement &query)
 {
     DevDatabase::Customer customer;
     customer.accountName = query.value(0).toString();
@@ -92,7 +94,7 @@ const QString customerSelect = QStringLiteral(
     "SELECT a.name, c.name, c.id_number, c.photo, c.checksum, c.queued, c.delivered, c.used, c.id"
     " FROM customers c JOIN accounts a ON a.id = c.account_id ");
 
-DevDatabase::Record recordFrom(const QSqlQuery &query)
+DevDatabase::Record recordFrom(const SqliteStatement &query)
 {
     DevDatabase::Record record;
     record.accountName = query.value(0).toString();
@@ -111,12 +113,14 @@ const QString recordSelect = QStringLiteral(
 
 } // namespace
 
-// One thread's connection and the statements it has prepared, each prepared once.
+// One thread's connection and the statements it has prepared, each prepared once. QtSql
+// opens it; the statements run on its SQLite handle.
 struct DevDatabase::Connection
 {
     QString name;
     QSqlDatabase db;
-    std::map<QString, std::unique_ptr<QSqlQuery>> statements;
+    sqlite3 *handle = nullptr;
+    std::map<QString, std::unique_ptr<SqliteStatement>> statements;
 };
 
 // A cached statement in use. Reset when it goes out of scope, so that no finished read keeps a
@@ -124,7 +128,7 @@ struct DevDatabase::Connection
 class DevDatabase::Statement
 {
 public:
-    explicit Statement(QSqlQuery &query)
+    explicit Statement(SqliteStatement &query)
         : m_query(query)
     {
     }
@@ -132,11 +136,11 @@ public:
     Statement &operator=(const Statement &) = delete;
     ~Statement() { m_query.finish(); }
 
-    QSqlQuery *operator->() const { return &m_query; }
-    const QSqlQuery &query() const { return m_query; }
+    SqliteStatement *operator->() const { return &m_query; }
+    const SqliteStatement &query() const { return m_query; }
 
 private:
-    QSqlQuery &m_query;
+    SqliteStatement &m_query;
 };
 
 // One write: this service's writers one at a time (each waiting a bounded time), the file's
@@ -163,7 +167,7 @@ public:
     {
         if (!m_committed) {
             // A failed rollback leaves nothing to undo either: SQLite rolls back on its own.
-            QSqlQuery(m_database.connection().db).exec(QStringLiteral("ROLLBACK"));
+            sqlite3_exec(m_database.connection().handle, "ROLLBACK", nullptr, nullptr, nullptr);
         }
         m_database.m_writeMutex.unlock();
     }
@@ -210,6 +214,10 @@ DevDatabase::Connection &DevDatabase::connection()
     Connection &opened = *m_connections.back();
     if (!opened.db.open())
         throw Failure(opened.db.lastError().text().toStdString());
+    const QVariant handle = opened.db.driver()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw Failure("the SQLite driver gave no connection handle");
+    opened.handle = *static_cast<sqlite3 *const *>(handle.constData());
     run(QStringLiteral("PRAGMA synchronous = NORMAL"));
     return opened;
 }
@@ -217,22 +225,16 @@ DevDatabase::Connection &DevDatabase::connection()
 DevDatabase::Statement DevDatabase::run(const QString &sql, const QVariantList &values)
 {
     Connection &current = connection();
-    auto &slot = current.statements[sql];
-    if (!slot) {
-        slot = std::make_unique<QSqlQuery>(current.db);
-        slot->setForwardOnly(true);
-        slot->prepare(sql);
+    try {
+        auto &slot = current.statements[sql];
+        if (!slot)
+            slot = std::make_unique<SqliteStatement>(current.handle, sql);
+        slot->exec(values);
+        return Statement(*slot);
+    } catch (const Failure &failure) {
+        std::fprintf(stderr, "database: %s\n", failure.what());
+        throw;
     }
-    QSqlQuery &query = *slot;
-    for (int i = 0; i < values.size(); ++i)
-        query.bindValue(i, values[i]);
-    if (!query.exec()) {
-        const QString reason = sql + ": " + query.lastError().text();
-        std::fprintf(stderr, "database: %s\n", qPrintable(reason));
-        query.finish();
-        throw Failure(reason.toStdString());
-    }
-    return Statement(query);
 }
 
 bool DevDatabase::open(const QString &path, const NewAccount &seed, QString *error)
@@ -583,18 +585,17 @@ DevDatabase::Charge DevDatabase::charge(int accountId, const QString &personId,
     return charge;
 }
 
-QString DevDatabase::recordList(int accountId, const QString &from, const QString &to)
+void DevDatabase::forEachRecord(int accountId, const QString &from, const QString &to,
+    const std::function<void(const ListedRecord &)> &visit)
 {
-    // A day at a busy desk is thousands of rows: SQLite writes the JSON itself, which is many
-    // times faster than a value per column through QtSql. The subquery's order is the order
-    // the aggregate sees (an aggregate over an ordered subquery is not flattened).
-    auto query = run(
-        QStringLiteral("SELECT json_group_array(json_object('ActualCost', actual_cost,"
-                       " 'Balance', balance, 'Create', replace(created, ' ', 'T'),"
-                       " 'PersonId', person_id)) FROM (SELECT * FROM records"
-                       " WHERE account_id = ? AND created BETWEEN ? AND ? ORDER BY created, id)"),
+    // A day at a busy desk is thousands of rows: each handed on as SQLite holds it, without a
+    // value per column through QVariant.
+    auto rows = run(QStringLiteral("SELECT actual_cost, balance, created, person_id FROM records"
+                                   " WHERE account_id = ? AND created BETWEEN ? AND ?"
+                                   " ORDER BY created, id"),
         { accountId, from, to });
-    return query->next() ? query->value(0).toString() : QStringLiteral("[]");
+    while (rows->next())
+        visit({ rows->integer(0), rows->integer(1), rows->utf8(2), rows->utf8(3) });
 }
 
 QList<DevDatabase::Record> DevDatabase::latestRecords(int limit)

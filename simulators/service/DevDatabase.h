@@ -1,6 +1,8 @@
 #ifndef VESKAR_DEVDATABASE_H
 #define VESKAR_DEVDATABASE_H
 
+#include "simulators/service/SqliteStatement.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -8,10 +10,10 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <stdexcept>
 #include <vector>
 
 // The service's state in one SQLite file. Requests arrive on a pool of threads and a QtSql
@@ -25,11 +27,7 @@
 class DevDatabase
 {
 public:
-    class Failure : public std::runtime_error
-    {
-    public:
-        using std::runtime_error::runtime_error;
-    };
+    using Failure = SqliteStatement::Failure;
     // How long a write waits for the file's write lock while another process holds it.
     static constexpr int lockWaitMs = 2000;
     // How long a write waits behind this service's other writers: each takes milliseconds,
@@ -141,10 +139,18 @@ public:
     // the delivered customer who carries it (whose checksum is then used up).
     Charge charge(int accountId, const QString &personId, const QString &checksum,
         const QString &path, bool passed);
+    // A record as the client's list shows it; the texts are UTF-8, valid during the visit only.
+    struct ListedRecord
+    {
+        qint64 actualCost = 0;
+        qint64 balance = 0;
+        QByteArray created; // "yyyy-MM-dd hh:mm:ss", local time
+        QByteArray personId;
+    };
     // The account's records between two times, both inclusive, as "yyyy-MM-dd hh:mm:ss",
-    // oldest first, as the JSON text the client reads: an array of {"ActualCost", "Balance",
-    // "Create" ("yyyy-MM-ddThh:mm:ss"), "PersonId"}, members in that order.
-    QString recordList(int accountId, const QString &from, const QString &to);
+    // oldest first.
+    void forEachRecord(int accountId, const QString &from, const QString &to,
+        const std::function<void(const ListedRecord &)> &visit);
     QList<Record> latestRecords(int limit);
 
 private:

@@ -1,5 +1,7 @@
 #include "simulators/service/Envelope.h"
 
+#include <QJsonDocument>
+
 namespace {
 
 const QString loginPrefix = QStringLiteral("/auth/");
@@ -37,6 +39,16 @@ QJsonObject Envelope::success(const QString &requestPath, const QString &data, i
         = envelope(requestPath, code(requestPath, LoginOk, Ok), QStringLiteral("成功"), flag);
     reply["data"] = data;
     return reply;
+}
+
+QByteArray Envelope::successBytes(const QString &requestPath, const QByteArray &escapedData)
+{
+    // Written with an empty data, then the text put in its place. Every quote inside a string
+    // of the compact text is escaped, so the first "data":"" is the member.
+    static const QByteArray emptyData = QByteArrayLiteral("\"data\":\"\"");
+    QByteArray json = QJsonDocument(success(requestPath)).toJson(QJsonDocument::Compact);
+    json.insert(json.indexOf(emptyData) + emptyData.size() - 1, escapedData);
+    return json;
 }
 
 QJsonObject Envelope::refusal(const QString &requestPath, int code, const QString &text)

@@ -44,6 +44,9 @@ public:
     static QString replyPath(const QString &requestPath);
 
     static QJsonObject success(const QString &requestPath, const QString &data = {}, int flag = 0);
+    // The same reply as JSON bytes, its data given escaped as the content of a JSON string:
+    // for a data of a megabyte, written in that form from the start.
+    static QByteArray successBytes(const QString &requestPath, const QByteArray &escapedData);
     // A refusal; `code` is read as a LoginCode for login paths and as a Code otherwise.
     static QJsonObject refusal(const QString &requestPath, int code, const QString &text);
     // The refusal for a malformed request, in the right family for the path.
