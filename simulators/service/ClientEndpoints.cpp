@@ -105,10 +105,14 @@ void ClientEndpoints::checkClientQrCode(HttpExchange &exchange)
     const auto fields = exchange.fields({ "token", "machine" });
     if (!fields)
         return;
-    const auto account = SessionCheck::account(m_context.database, exchange, *fields);
+    bool customerWaiting = false;
+    const auto account
+        = SessionCheck::account(m_context.database, exchange, *fields, &customerWaiting);
     if (!account)
         return;
-    const auto customer = m_context.database.takeCustomer(account->id);
+    // Nearly every check finds nobody waiting: that answer takes no write lock.
+    const auto customer
+        = customerWaiting ? m_context.database.takeCustomer(account->id) : std::nullopt;
     QJsonObject reply
         = Envelope::success(exchange.path(), {}, customer ? CustomerFlag : PointsFlag);
     reply["money"] = account->points;

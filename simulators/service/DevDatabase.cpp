@@ -1,5 +1,6 @@
 #include "simulators/service/DevDatabase.h"
 
+#include "simulators/service/SessionCache.h"
 #include "simulators/service/SqliteStatement.h"
 
 #include <QCryptographicHash>
@@ -176,6 +177,8 @@ public:
     {
         m_database.run(QStringLiteral("COMMIT"));
         m_committed = true;
+        // Once committed: a read that began before sees the old state and keeps no copy.
+        m_database.m_sessions->invalidate();
     }
 
 private:
@@ -186,6 +189,7 @@ private:
 DevDatabase::DevDatabase()
     : m_instance(nextInstance++)
     , m_connectionPrefix(QStringLiteral("devservice-%1-").arg(m_instance))
+    , m_sessions(std::make_unique<SessionCache>())
 {
 }
 
@@ -456,14 +460,29 @@ void DevDatabase::addActiveSession(
 
 std::optional<DevDatabase::Session> DevDatabase::session(const QByteArray &tokenDigest)
 {
+    if (auto copy = m_sessions->find(tokenDigest))
+        return copy;
+    // Before the read: a write that comes during it leaves the copy out of date.
+    const quint64 generation = m_sessions->generation();
+    auto session = readSession(tokenDigest);
+    if (session)
+        m_sessions->keep(tokenDigest, *session, generation);
+    return session;
+}
+
+std::optional<DevDatabase::Session> DevDatabase::readSession(const QByteArray &tokenDigest)
+{
+    // Whether a customer waits is read in the same statement: a check needs both, and each
+    // statement alone is a read transaction of its own.
     static const QString select = "SELECT a." + accountColumns.split(", ").join(", a.")
-        + ", s.account_id, s.machine, s.active FROM sessions s"
+        + ", s.account_id, s.machine, s.active, EXISTS (SELECT 1 FROM customers c"
+          " WHERE c.account_id = s.account_id AND c.delivered = 0) FROM sessions s"
           " LEFT JOIN accounts a ON a.id = s.account_id WHERE s.token_digest = ?";
     auto query = run(select, { tokenDigest });
     if (!query->next())
         return std::nullopt;
     Session session { query->value(5).toInt(), query->value(6).toString(), query->value(7).toBool(),
-        std::nullopt };
+        std::nullopt, query->value(8).toBool() };
     if (!query->isNull(0))
         session.account = accountFrom(query.query());
     return session;
@@ -494,19 +513,8 @@ void DevDatabase::queueCustomer(int accountId, const Customer &customer)
     write.commit();
 }
 
-bool DevDatabase::hasWaitingCustomer(int accountId)
-{
-    auto query = run(QStringLiteral("SELECT 1 FROM customers WHERE account_id = ?"
-                                    " AND delivered = 0 LIMIT 1"),
-        { accountId });
-    return query->next();
-}
-
 std::optional<DevDatabase::Customer> DevDatabase::takeCustomer(int accountId)
 {
-    // Nearly every check finds nobody waiting: that answer needs no write lock.
-    if (!hasWaitingCustomer(accountId))
-        return std::nullopt;
     WriteTransaction write(*this);
     Customer customer;
     QVariant id;

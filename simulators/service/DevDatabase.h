@@ -16,6 +16,8 @@
 #include <optional>
 #include <vector>
 
+class SessionCache;
+
 // The service's state in one SQLite file. Requests arrive on a pool of threads and a QtSql
 // connection may only be used by the thread that opened it, so every thread gets its own
 // connection, on which each statement is prepared once and then run with bound values. Reads
@@ -48,6 +50,7 @@ public:
         QString machine;
         bool active = false;
         std::optional<Account> account; // none when the account is gone
+        bool customerWaiting = false; // a customer of the account waits for delivery
     };
     enum class Activation { Activated, UnknownToken, WrongCode, TooManyWrongCodes, Expired };
     // Wrong SMS codes a pending token survives; the last of them removes it.
@@ -122,14 +125,15 @@ public:
     Activation activateSession(
         const QByteArray &tokenDigest, const QByteArray &codeDigest, const QString &machine);
     void addActiveSession(const QByteArray &tokenDigest, int accountId, const QString &machine);
-    // The session and its account, read together.
+    // The session and its account, read together (or a copy of a recent read, SessionCache).
     std::optional<Session> session(const QByteArray &tokenDigest);
 
     QString qrText(int accountId);
     void setQrText(int accountId, const QString &text);
 
     void queueCustomer(int accountId, const Customer &customer);
-    // The oldest customer not yet delivered, marked delivered.
+    // The oldest customer not yet delivered, marked delivered. A write: worth it only where
+    // the session says a customer waits.
     std::optional<Customer> takeCustomer(int accountId);
     QList<Customer> latestCustomers(int limit);
     // A delivered customer whose checksum was not yet used for a verification.
@@ -166,7 +170,7 @@ private:
     void addColumnIfMissing(const QString &table, const QString &definition);
     void insertAccount(const NewAccount &account);
     Activation countWrongCode(const QByteArray &tokenDigest, int wrongCodes);
-    bool hasWaitingCustomer(int accountId);
+    std::optional<Session> readSession(const QByteArray &tokenDigest);
 
     const quint64 m_instance;
     const QString m_connectionPrefix;
@@ -174,6 +178,7 @@ private:
     std::timed_mutex m_writeMutex;
     std::mutex m_connectionsMutex;
     std::vector<std::unique_ptr<Connection>> m_connections;
+    std::unique_ptr<SessionCache> m_sessions;
 };
 
 #endif // VESKAR_DEVDATABASE_H

@@ -39,7 +39,7 @@ QByteArray RequestLog::masked(const QByteArray &form)
     return out;
 }
 
-void RequestLog::add(const QString &method, const QString &path, const QByteArray &query,
+void RequestLog::add(const QByteArray &method, const QByteArray &path, const QByteArray &query,
     const QByteArray &bodyStart, int bodySize, int status)
 {
     // The caller cuts before masking: a cut inside a secret value still leaves its start masked.
@@ -58,8 +58,8 @@ QJsonArray RequestLog::entries() const
     QJsonArray list;
     for (const Entry &entry : m_entries) {
         QJsonObject item;
-        item["method"] = entry.method;
-        item["path"] = entry.path;
+        item["method"] = QString::fromUtf8(entry.method);
+        item["path"] = QString::fromUtf8(entry.path);
         item["query"] = QString::fromLatin1(entry.query);
         item["body"] = QString::fromLatin1(entry.body);
         item["bodySize"] = entry.bodySize;

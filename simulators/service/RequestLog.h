@@ -17,8 +17,9 @@ public:
     static const int maxEntries = 1000;
     static const int maxBodyBytes = 2048;
 
-    // `bodyStart` is at most maxBodyBytes of a body of `bodySize` bytes.
-    void add(const QString &method, const QString &path, const QByteArray &query,
+    // `bodyStart` is at most maxBodyBytes of a body of `bodySize` bytes. Method and path are
+    // kept as they arrived (UTF-8), decoded only when listed.
+    void add(const QByteArray &method, const QByteArray &path, const QByteArray &query,
         const QByteArray &bodyStart, int bodySize, int status);
     QJsonArray entries() const;
     void clear();
@@ -28,8 +29,8 @@ public:
 private:
     struct Entry
     {
-        QString method;
-        QString path;
+        QByteArray method;
+        QByteArray path;
         QByteArray query;
         QByteArray body;
         int bodySize = 0;
