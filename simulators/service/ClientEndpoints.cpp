@@ -113,14 +113,14 @@ void ClientEndpoints::checkClientQrCode(HttpExchange &exchange)
     // Nearly every check finds nobody waiting: that answer takes no write lock.
     const auto customer
         = customerWaiting ? m_context.database.takeCustomer(account->id) : std::nullopt;
-    QJsonObject reply
+    ReplyObject reply
         = Envelope::success(exchange.path(), {}, customer ? CustomerFlag : PointsFlag);
-    reply["money"] = account->points;
+    reply.insert("money", account->points);
     if (customer) {
-        reply["idcard"] = customer->idNumber;
-        reply["name"] = customer->name;
-        reply["photo"] = QString::fromLatin1(PhotoData::wrappedBase64(customer->photo));
-        reply["checksum"] = customer->checksum;
+        reply.insert("idcard", customer->idNumber);
+        reply.insert("name", customer->name);
+        reply.insert("photo", QString::fromLatin1(PhotoData::wrappedBase64(customer->photo)));
+        reply.insert("checksum", customer->checksum);
     }
     exchange.reply(reply);
 }
@@ -146,5 +146,5 @@ void ClientEndpoints::clientRecord(HttpExchange &exchange)
         account->id, start, end, [&list](const DevDatabase::ListedRecord &record) {
             list.add(record.actualCost, record.balance, record.created, record.personId);
         });
-    exchange.replyJson(Envelope::successBytes(exchange.path(), list.take()));
+    exchange.reply(Envelope::successWithEscapedData(exchange.path(), list.take()));
 }

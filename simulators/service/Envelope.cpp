@@ -1,18 +1,16 @@
 #include "simulators/service/Envelope.h"
 
-#include <QJsonDocument>
-
 namespace {
 
 const QString loginPrefix = QStringLiteral("/auth/");
 
-QJsonObject envelope(const QString &requestPath, int code, const QString &text, int flag)
+ReplyObject envelope(const QString &requestPath, int code, const QString &text, int flag)
 {
-    QJsonObject reply;
-    reply["path"] = Envelope::replyPath(requestPath);
-    reply["flag"] = flag;
-    reply["errCode"] = code;
-    reply[Envelope::isLoginPath(requestPath) ? "msg" : "message"] = text;
+    ReplyObject reply;
+    reply.insert("path", Envelope::replyPath(requestPath));
+    reply.insert("flag", flag);
+    reply.insert("errCode", code);
+    reply.insert(Envelope::isLoginPath(requestPath) ? "msg" : "message", text);
     return reply;
 }
 
@@ -33,32 +31,30 @@ QString Envelope::replyPath(const QString &requestPath)
     return isLoginPath(requestPath) ? requestPath.mid(loginPrefix.size() - 1) : requestPath;
 }
 
-QJsonObject Envelope::success(const QString &requestPath, const QString &data, int flag)
+ReplyObject Envelope::success(const QString &requestPath, const QString &data, int flag)
 {
-    QJsonObject reply
+    ReplyObject reply
         = envelope(requestPath, code(requestPath, LoginOk, Ok), QStringLiteral("成功"), flag);
-    reply["data"] = data;
+    reply.insert("data", data);
     return reply;
 }
 
-QByteArray Envelope::successBytes(const QString &requestPath, const QByteArray &escapedData)
+ReplyObject Envelope::successWithEscapedData(
+    const QString &requestPath, const QByteArray &escapedData)
 {
-    // Written with an empty data, then the text put in its place. Every quote inside a string
-    // of the compact text is escaped, so the first "data":"" is the member.
-    static const QByteArray emptyData = QByteArrayLiteral("\"data\":\"\"");
-    QByteArray json = QJsonDocument(success(requestPath)).toJson(QJsonDocument::Compact);
-    json.insert(json.indexOf(emptyData) + emptyData.size() - 1, escapedData);
-    return json;
-}
-
-QJsonObject Envelope::refusal(const QString &requestPath, int code, const QString &text)
-{
-    QJsonObject reply = envelope(requestPath, code, text, 0);
-    reply["data"] = QString();
+    ReplyObject reply = success(requestPath);
+    reply.insertEscaped("data", escapedData);
     return reply;
 }
 
-QJsonObject Envelope::badRequest(const QString &requestPath, const QString &text)
+ReplyObject Envelope::refusal(const QString &requestPath, int code, const QString &text)
+{
+    ReplyObject reply = envelope(requestPath, code, text, 0);
+    reply.insert("data", QString());
+    return reply;
+}
+
+ReplyObject Envelope::badRequest(const QString &requestPath, const QString &text)
 {
     return refusal(requestPath, code(requestPath, LoginBadRequest, BadRequest),
         QStringLiteral("请求格式错误：") + text);
