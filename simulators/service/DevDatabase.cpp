@@ -2,6 +2,7 @@
 
 #include "simulators/service/SessionCache.h"
 #include "simulators/service/SqliteStatement.h"
+#include "simulators/service/WalCheckpointer.h"
 
 #include <QCryptographicHash>
 #include <QPasswordDigestor>
@@ -195,6 +196,7 @@ DevDatabase::DevDatabase()
 
 DevDatabase::~DevDatabase()
 {
+    m_checkpointer.reset();
     for (const auto &connection : m_connections) {
         connection->statements.clear();
         connection->db.close();
@@ -222,6 +224,8 @@ DevDatabase::Connection &DevDatabase::connection()
     if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
         throw Failure("the SQLite driver gave no connection handle");
     opened.handle = *static_cast<sqlite3 *const *>(handle.constData());
+    // In place of SQLite's checkpoints inside a commit (WalCheckpointer).
+    sqlite3_wal_hook(opened.handle, &DevDatabase::walCommitted, this);
     run(QStringLiteral("PRAGMA synchronous = NORMAL"));
     return opened;
 }
@@ -241,6 +245,22 @@ DevDatabase::Statement DevDatabase::run(const QString &sql, const QVariantList &
     }
 }
 
+int DevDatabase::walCommitted(void *database, sqlite3 *, const char *, int frames)
+{
+    static_cast<DevDatabase *>(database)->m_checkpointer->committed(frames);
+    return SQLITE_OK;
+}
+
+void DevDatabase::checkpoint()
+{
+    // Passive: never waits for readers or writers, which go on meanwhile.
+    try {
+        run(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+    } catch (const Failure &) {
+        // Printed by run(); the next long log asks again.
+    }
+}
+
 bool DevDatabase::open(const QString &path, const NewAccount &seed, QString *error)
 {
     // SQLite counts every allocation under one lock of the whole process unless told not to:
@@ -249,6 +269,7 @@ bool DevDatabase::open(const QString &path, const NewAccount &seed, QString *err
     static const int uncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     Q_UNUSED(uncounted)
     m_path = path;
+    m_checkpointer = std::make_unique<WalCheckpointer>([this] { checkpoint(); });
     try {
         run(QStringLiteral("PRAGMA journal_mode = WAL"));
         WriteTransaction write(*this);
@@ -505,11 +526,11 @@ void DevDatabase::setQrText(int accountId, const QString &text)
 
 void DevDatabase::queueCustomer(int accountId, const Customer &customer)
 {
+    const QString queued = QDateTime::currentDateTime().toString(timeFormat);
     WriteTransaction write(*this);
     run(QStringLiteral("INSERT INTO customers (account_id, name, id_number, photo, checksum,"
                        " queued) VALUES (?, ?, ?, ?, ?, ?)"),
-        { accountId, customer.name, customer.idNumber, customer.photo, customer.checksum,
-            QDateTime::currentDateTime().toString(timeFormat) });
+        { accountId, customer.name, customer.idNumber, customer.photo, customer.checksum, queued });
     write.commit();
 }
 
@@ -557,6 +578,8 @@ std::optional<DevDatabase::Customer> DevDatabase::deliveredCustomer(
 DevDatabase::Charge DevDatabase::charge(int accountId, const QString &personId,
     const QString &checksum, const QString &path, bool passed)
 {
+    // Worked out before the write lock is taken: the local time asks the system's time zone.
+    const QString created = QDateTime::currentDateTime().toString(timeFormat);
     WriteTransaction write(*this);
     Charge charge;
     charge.personId = personId;
@@ -568,24 +591,19 @@ DevDatabase::Charge DevDatabase::charge(int accountId, const QString &personId,
         }
         charge.personId = customer->idNumber;
     }
-    const bool deducted = run(QStringLiteral("UPDATE accounts SET points = points - 1"
-                                             " WHERE id = ? AND points > 0"),
-                              { accountId })
-                              ->numRowsAffected()
-        == 1;
-    if (!deducted) {
-        charge.result = Charge::NoPoints;
-        return charge;
-    }
     {
-        auto balance
-            = run(QStringLiteral("SELECT points FROM accounts WHERE id = ?"), { accountId });
-        charge.balance = balance->next() ? balance->value(0).toInt() : 0;
+        auto balance = run(QStringLiteral("UPDATE accounts SET points = points - 1"
+                                          " WHERE id = ? AND points > 0 RETURNING points"),
+            { accountId });
+        if (!balance->next()) {
+            charge.result = Charge::NoPoints;
+            return charge;
+        }
+        charge.balance = balance->value(0).toInt();
     }
     run(QStringLiteral("INSERT INTO records (account_id, created, person_id, actual_cost,"
                        " balance, path, passed) VALUES (?, ?, ?, 1, ?, ?, ?)"),
-        { accountId, QDateTime::currentDateTime().toString(timeFormat), charge.personId,
-            charge.balance, path, passed });
+        { accountId, created, charge.personId, charge.balance, path, passed });
     if (!checksum.isEmpty())
         run(QStringLiteral("UPDATE customers SET used = 1 WHERE checksum = ?"), { checksum });
     write.commit();

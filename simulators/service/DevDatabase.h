@@ -17,6 +17,7 @@
 #include <vector>
 
 class SessionCache;
+class WalCheckpointer;
 
 // The service's state in one SQLite file. Requests arrive on a pool of threads and a QtSql
 // connection may only be used by the thread that opened it, so every thread gets its own
@@ -171,6 +172,8 @@ private:
     void insertAccount(const NewAccount &account);
     Activation countWrongCode(const QByteArray &tokenDigest, int wrongCodes);
     std::optional<Session> readSession(const QByteArray &tokenDigest);
+    static int walCommitted(void *database, sqlite3 *connection, const char *name, int frames);
+    void checkpoint();
 
     const quint64 m_instance;
     const QString m_connectionPrefix;
@@ -179,6 +182,7 @@ private:
     std::mutex m_connectionsMutex;
     std::vector<std::unique_ptr<Connection>> m_connections;
     std::unique_ptr<SessionCache> m_sessions;
+    std::unique_ptr<WalCheckpointer> m_checkpointer;
 };
 
 #endif // VESKAR_DEVDATABASE_H
