@@ -29,7 +29,7 @@ std::array<signed char, 256> makeTable()
 // costs four lookups and one test.
 struct GroupTables
 {
-    static const quint32 notADigit = 0x80000000u;
+    static constexpr quint32 notADigit = 0x80000000u;
 
     GroupTables()
     {

@@ -21,7 +21,7 @@ class SessionCache
 public:
     static constexpr std::chrono::milliseconds lifetime { 1000 };
     // Past this many tokens the copies are dropped and kept anew.
-    static const int maxSessions = 1000;
+    static constexpr int maxSessions = 1000;
 
     // Taken before a read of the file: the copy made from that read carries it.
     quint64 generation() const { return m_generation; }

@@ -13,7 +13,7 @@ class WalCheckpointer
 {
 public:
     // Frames in the log that ask for a checkpoint: SQLite's own default.
-    static const int framesPerCheckpoint = 1000;
+    static constexpr int framesPerCheckpoint = 1000;
 
     // `checkpoint` runs on the thread, once for any number of requests that came meanwhile.
     explicit WalCheckpointer(std::function<void()> checkpoint);
