@@ -4,6 +4,7 @@
 #include "simulators/service/Envelope.h"
 #include "simulators/service/HttpExchange.h"
 #include "simulators/service/PhotoData.h"
+#include "simulators/service/RecordListText.h"
 #include "simulators/service/Secrets.h"
 #include "simulators/service/ServiceContext.h"
 #include "simulators/service/SessionCheck.h"
@@ -104,18 +105,22 @@ void ClientEndpoints::checkClientQrCode(HttpExchange &exchange)
     const auto fields = exchange.fields({ "token", "machine" });
     if (!fields)
         return;
-    const auto account = SessionCheck::account(m_context.database, exchange, *fields);
+    bool customerWaiting = false;
+    const auto account
+        = SessionCheck::account(m_context.database, exchange, *fields, &customerWaiting);
     if (!account)
         return;
-    const auto customer = m_context.database.takeCustomer(account->id);
-    QJsonObject reply
+    // Nearly every check finds nobody waiting: that answer takes no write lock.
+    const auto customer
+        = customerWaiting ? m_context.database.takeCustomer(account->id) : std::nullopt;
+    ReplyObject reply
         = Envelope::success(exchange.path(), {}, customer ? CustomerFlag : PointsFlag);
-    reply["money"] = account->points;
+    reply.insert("money", account->points);
     if (customer) {
-        reply["idcard"] = customer->idNumber;
-        reply["name"] = customer->name;
-        reply["photo"] = QString::fromLatin1(PhotoData::wrappedBase64(customer->photo));
-        reply["checksum"] = customer->checksum;
+        reply.insert("idcard", customer->idNumber);
+        reply.insert("name", customer->name);
+        reply.insert("photo", QString::fromLatin1(PhotoData::wrappedBase64(customer->photo)));
+        reply.insert("checksum", customer->checksum);
     }
     exchange.reply(reply);
 }
@@ -136,6 +141,10 @@ void ClientEndpoints::clientRecord(HttpExchange &exchange)
             400);
         return;
     }
-    exchange.reply(
-        Envelope::success(exchange.path(), m_context.database.recordList(account->id, start, end)));
+    RecordListText list;
+    m_context.database.forEachRecord(
+        account->id, start, end, [&list](const DevDatabase::ListedRecord &record) {
+            list.add(record.actualCost, record.balance, record.created, record.personId);
+        });
+    exchange.reply(Envelope::successWithEscapedData(exchange.path(), list.take()));
 }

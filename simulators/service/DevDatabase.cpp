@@ -1,10 +1,14 @@
 #include "simulators/service/DevDatabase.h"
 
+#include "simulators/service/SessionCache.h"
+#include "simulators/service/SqliteStatement.h"
+#include "simulators/service/WalCheckpointer.h"
+
 #include <QCryptographicHash>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
+#include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QVariant>
 
 #include <sqlite3.h>
@@ -61,7 +65,7 @@ QByteArray passwordKey(const QByteArray &passwordDigest, const QByteArray &salt)
         QCryptographicHash::Sha256, passwordDigest, salt, passwordRounds, 32);
 }
 
-DevDatabase::Account accountFrom(const QSqlQuery &query)
+DevDatabase::Account accountFrom(const SqliteStatement &query)
 {
     DevDatabase::Account account;
     account.id = query.value(0).toInt();
@@ -74,7 +78,7 @@ DevDatabase::Account accountFrom(const QSqlQuery &query)
 
 const QString accountColumns = QStringLiteral("id, name, place_name, points, cur_version");
 
-DevDatabase::Customer customerFrom(const QSqlQuery &query)
+DevDatabase::Customer customerFrom(const SqliteStatement &query)
 {
     DevDatabase::Customer customer;
     customer.accountName = query.value(0).toString();
@@ -92,7 +96,7 @@ const QString customerSelect = QStringLiteral(
     "SELECT a.name, c.name, c.id_number, c.photo, c.checksum, c.queued, c.delivered, c.used, c.id"
     " FROM customers c JOIN accounts a ON a.id = c.account_id ");
 
-DevDatabase::Record recordFrom(const QSqlQuery &query)
+DevDatabase::Record recordFrom(const SqliteStatement &query)
 {
     DevDatabase::Record record;
     record.accountName = query.value(0).toString();
@@ -111,12 +115,14 @@ const QString recordSelect = QStringLiteral(
 
 } // namespace
 
-// One thread's connection and the statements it has prepared, each prepared once.
+// One thread's connection and the statements it has prepared, each prepared once. QtSql
+// opens it; the statements run on its SQLite handle.
 struct DevDatabase::Connection
 {
     QString name;
     QSqlDatabase db;
-    std::map<QString, std::unique_ptr<QSqlQuery>> statements;
+    sqlite3 *handle = nullptr;
+    std::map<QString, std::unique_ptr<SqliteStatement>> statements;
 };
 
 // A cached statement in use. Reset when it goes out of scope, so that no finished read keeps a
@@ -124,7 +130,7 @@ struct DevDatabase::Connection
 class DevDatabase::Statement
 {
 public:
-    explicit Statement(QSqlQuery &query)
+    explicit Statement(SqliteStatement &query)
         : m_query(query)
     {
     }
@@ -132,11 +138,11 @@ public:
     Statement &operator=(const Statement &) = delete;
     ~Statement() { m_query.finish(); }
 
-    QSqlQuery *operator->() const { return &m_query; }
-    const QSqlQuery &query() const { return m_query; }
+    SqliteStatement *operator->() const { return &m_query; }
+    const SqliteStatement &query() const { return m_query; }
 
 private:
-    QSqlQuery &m_query;
+    SqliteStatement &m_query;
 };
 
 // One write: this service's writers one at a time (each waiting a bounded time), the file's
@@ -163,7 +169,7 @@ public:
     {
         if (!m_committed) {
             // A failed rollback leaves nothing to undo either: SQLite rolls back on its own.
-            QSqlQuery(m_database.connection().db).exec(QStringLiteral("ROLLBACK"));
+            sqlite3_exec(m_database.connection().handle, "ROLLBACK", nullptr, nullptr, nullptr);
         }
         m_database.m_writeMutex.unlock();
     }
@@ -172,6 +178,8 @@ public:
     {
         m_database.run(QStringLiteral("COMMIT"));
         m_committed = true;
+        // Once committed: a read that began before sees the old state and keeps no copy.
+        m_database.m_sessions->invalidate();
     }
 
 private:
@@ -182,11 +190,13 @@ private:
 DevDatabase::DevDatabase()
     : m_instance(nextInstance++)
     , m_connectionPrefix(QStringLiteral("devservice-%1-").arg(m_instance))
+    , m_sessions(std::make_unique<SessionCache>())
 {
 }
 
 DevDatabase::~DevDatabase()
 {
+    m_checkpointer.reset();
     for (const auto &connection : m_connections) {
         connection->statements.clear();
         connection->db.close();
@@ -210,6 +220,12 @@ DevDatabase::Connection &DevDatabase::connection()
     Connection &opened = *m_connections.back();
     if (!opened.db.open())
         throw Failure(opened.db.lastError().text().toStdString());
+    const QVariant handle = opened.db.driver()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw Failure("the SQLite driver gave no connection handle");
+    opened.handle = *static_cast<sqlite3 *const *>(handle.constData());
+    // In place of SQLite's checkpoints inside a commit (WalCheckpointer).
+    sqlite3_wal_hook(opened.handle, &DevDatabase::walCommitted, this);
     run(QStringLiteral("PRAGMA synchronous = NORMAL"));
     return opened;
 }
@@ -217,27 +233,37 @@ DevDatabase::Connection &DevDatabase::connection()
 DevDatabase::Statement DevDatabase::run(const QString &sql, const QVariantList &values)
 {
     Connection &current = connection();
-    auto &slot = current.statements[sql];
-    if (!slot) {
-        slot = std::make_unique<QSqlQuery>(current.db);
-        slot->setForwardOnly(true);
-        slot->prepare(sql);
+    try {
+        auto &slot = current.statements[sql];
+        if (!slot)
+            slot = std::make_unique<SqliteStatement>(current.handle, sql);
+        slot->exec(values);
+        return Statement(*slot);
+    } catch (const Failure &failure) {
+        std::fprintf(stderr, "database: %s\n", failure.what());
+        throw;
     }
-    QSqlQuery &query = *slot;
-    for (int i = 0; i < values.size(); ++i)
-        query.bindValue(i, values[i]);
-    if (!query.exec()) {
-        const QString reason = sql + ": " + query.lastError().text();
-        std::fprintf(stderr, "database: %s\n", qPrintable(reason));
-        query.finish();
-        throw Failure(reason.toStdString());
+}
+
+int DevDatabase::walCommitted(void *database, sqlite3 *, const char *, int frames)
+{
+    static_cast<DevDatabase *>(database)->m_checkpointer->committed(frames);
+    return SQLITE_OK;
+}
+
+void DevDatabase::checkpoint()
+{
+    // Passive: never waits for readers or writers, which go on meanwhile.
+    try {
+        run(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+    } catch (const Failure &) {
+        // Printed by run(); the next long log asks again.
     }
-    return Statement(query);
 }
 
 template <typename Read>
 auto DevDatabase::firstRow(const QString &sql, const QVariantList &values, Read read)
-    -> std::optional<std::invoke_result_t<Read, const QSqlQuery &>>
+    -> std::optional<std::invoke_result_t<Read, const SqliteStatement &>>
 {
     auto query = run(sql, values);
     if (!query->next())
@@ -247,10 +273,10 @@ auto DevDatabase::firstRow(const QString &sql, const QVariantList &values, Read 
 
 template <typename Read>
 auto DevDatabase::rows(const QString &sql, const QVariantList &values, Read read)
-    -> QList<std::invoke_result_t<Read, const QSqlQuery &>>
+    -> QList<std::invoke_result_t<Read, const SqliteStatement &>>
 {
     auto query = run(sql, values);
-    QList<std::invoke_result_t<Read, const QSqlQuery &>> list;
+    QList<std::invoke_result_t<Read, const SqliteStatement &>> list;
     while (query->next())
         list.append(read(query.query()));
     return list;
@@ -264,6 +290,7 @@ bool DevDatabase::open(const QString &path, const NewAccount &seed, QString *err
     static const int uncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     Q_UNUSED(uncounted)
     m_path = path;
+    m_checkpointer = std::make_unique<WalCheckpointer>([this] { checkpoint(); });
     try {
         run(QStringLiteral("PRAGMA journal_mode = WAL"));
         WriteTransaction write(*this);
@@ -342,7 +369,7 @@ std::optional<DevDatabase::Account> DevDatabase::checkPassword(
     };
     const auto stored = firstRow(
         "SELECT " + accountColumns + ", password_salt, password_key FROM accounts WHERE name = ?",
-        { name }, [](const QSqlQuery &query) {
+        { name }, [](const SqliteStatement &query) {
             return Stored { accountFrom(query), query.value(5).toByteArray(),
                 query.value(6).toByteArray() };
         });
@@ -387,14 +414,14 @@ std::optional<QString> DevDatabase::takeCaptchaAnswer(const QString &id)
 std::optional<QString> DevDatabase::captchaAnswer(const QString &id)
 {
     return firstRow(QStringLiteral("SELECT answer FROM captchas WHERE id = ?"), { id },
-        [](const QSqlQuery &query) { return query.value(0).toString(); });
+        [](const SqliteStatement &query) { return query.value(0).toString(); });
 }
 
 std::optional<DevDatabase::Captcha> DevDatabase::latestCaptcha()
 {
     return firstRow(QStringLiteral("SELECT id, answer FROM captchas ORDER BY created DESC, "
                                    "rowid DESC LIMIT 1"),
-        {}, [](const QSqlQuery &query) {
+        {}, [](const SqliteStatement &query) {
             return Captcha { query.value(0).toString(), query.value(1).toString() };
         });
 }
@@ -422,7 +449,7 @@ DevDatabase::Activation DevDatabase::activateSession(
     const auto pending
         = firstRow(QStringLiteral("SELECT code_digest, code_expires, wrong_codes"
                                   " FROM sessions WHERE token_digest = ? AND active = 0"),
-            { tokenDigest }, [](const QSqlQuery &query) {
+            { tokenDigest }, [](const SqliteStatement &query) {
                 return Pending { query.value(0).toByteArray(), query.value(1).toLongLong(),
                     query.value(2).toInt() };
             });
@@ -466,12 +493,27 @@ void DevDatabase::addActiveSession(
 
 std::optional<DevDatabase::Session> DevDatabase::session(const QByteArray &tokenDigest)
 {
+    if (auto copy = m_sessions->find(tokenDigest))
+        return copy;
+    // Before the read: a write that comes during it leaves the copy out of date.
+    const quint64 generation = m_sessions->generation();
+    auto session = readSession(tokenDigest);
+    if (session)
+        m_sessions->keep(tokenDigest, *session, generation);
+    return session;
+}
+
+std::optional<DevDatabase::Session> DevDatabase::readSession(const QByteArray &tokenDigest)
+{
+    // Whether a customer waits is read in the same statement: a check needs both, and each
+    // statement alone is a read transaction of its own.
     static const QString select = "SELECT a." + accountColumns.split(", ").join(", a.")
-        + ", s.account_id, s.machine, s.active FROM sessions s"
+        + ", s.account_id, s.machine, s.active, EXISTS (SELECT 1 FROM customers c"
+          " WHERE c.account_id = s.account_id AND c.delivered = 0) FROM sessions s"
           " LEFT JOIN accounts a ON a.id = s.account_id WHERE s.token_digest = ?";
-    return firstRow(select, { tokenDigest }, [](const QSqlQuery &query) {
+    return firstRow(select, { tokenDigest }, [](const SqliteStatement &query) {
         Session session { query.value(5).toInt(), query.value(6).toString(),
-            query.value(7).toBool(), std::nullopt };
+            query.value(7).toBool(), std::nullopt, query.value(8).toBool() };
         if (!query.isNull(0))
             session.account = accountFrom(query);
         return session;
@@ -495,32 +537,22 @@ void DevDatabase::setQrText(int accountId, const QString &text)
 
 void DevDatabase::queueCustomer(int accountId, const Customer &customer)
 {
+    const QString queued = QDateTime::currentDateTime().toString(timeFormat);
     WriteTransaction write(*this);
     run(QStringLiteral("INSERT INTO customers (account_id, name, id_number, photo, checksum,"
                        " queued) VALUES (?, ?, ?, ?, ?, ?)"),
-        { accountId, customer.name, customer.idNumber, customer.photo, customer.checksum,
-            QDateTime::currentDateTime().toString(timeFormat) });
+        { accountId, customer.name, customer.idNumber, customer.photo, customer.checksum, queued });
     write.commit();
-}
-
-bool DevDatabase::hasWaitingCustomer(int accountId)
-{
-    auto query = run(QStringLiteral("SELECT 1 FROM customers WHERE account_id = ?"
-                                    " AND delivered = 0 LIMIT 1"),
-        { accountId });
-    return query->next();
 }
 
 std::optional<DevDatabase::Customer> DevDatabase::takeCustomer(int accountId)
 {
-    // Nearly every check finds nobody waiting: that answer needs no write lock.
-    if (!hasWaitingCustomer(accountId))
-        return std::nullopt;
     WriteTransaction write(*this);
     auto taken = firstRow(
         customerSelect + "WHERE c.account_id = ? AND c.delivered = 0 ORDER BY c.id LIMIT 1",
-        { accountId },
-        [](const QSqlQuery &query) { return std::make_pair(customerFrom(query), query.value(8)); });
+        { accountId }, [](const SqliteStatement &query) {
+            return std::make_pair(customerFrom(query), query.value(8));
+        });
     if (!taken)
         return std::nullopt;
     auto &[customer, id] = *taken;
@@ -546,6 +578,8 @@ std::optional<DevDatabase::Customer> DevDatabase::deliveredCustomer(
 DevDatabase::Charge DevDatabase::charge(int accountId, const QString &personId,
     const QString &checksum, const QString &path, bool passed)
 {
+    // Worked out before the write lock is taken: the local time asks the system's time zone.
+    const QString created = QDateTime::currentDateTime().toString(timeFormat);
     WriteTransaction write(*this);
     Charge charge;
     charge.personId = personId;
@@ -557,24 +591,19 @@ DevDatabase::Charge DevDatabase::charge(int accountId, const QString &personId,
         }
         charge.personId = customer->idNumber;
     }
-    const bool deducted = run(QStringLiteral("UPDATE accounts SET points = points - 1"
-                                             " WHERE id = ? AND points > 0"),
-                              { accountId })
-                              ->numRowsAffected()
-        == 1;
-    if (!deducted) {
-        charge.result = Charge::NoPoints;
-        return charge;
-    }
     {
-        auto balance
-            = run(QStringLiteral("SELECT points FROM accounts WHERE id = ?"), { accountId });
-        charge.balance = balance->next() ? balance->value(0).toInt() : 0;
+        auto balance = run(QStringLiteral("UPDATE accounts SET points = points - 1"
+                                          " WHERE id = ? AND points > 0 RETURNING points"),
+            { accountId });
+        if (!balance->next()) {
+            charge.result = Charge::NoPoints;
+            return charge;
+        }
+        charge.balance = balance->value(0).toInt();
     }
     run(QStringLiteral("INSERT INTO records (account_id, created, person_id, actual_cost,"
                        " balance, path, passed) VALUES (?, ?, ?, 1, ?, ?, ?)"),
-        { accountId, QDateTime::currentDateTime().toString(timeFormat), charge.personId,
-            charge.balance, path, passed });
+        { accountId, created, charge.personId, charge.balance, path, passed });
     if (!checksum.isEmpty())
         run(QStringLiteral("UPDATE customers SET used = 1 WHERE checksum = ?"), { checksum });
     write.commit();
@@ -582,18 +611,17 @@ DevDatabase::Charge DevDatabase::charge(int accountId, const QString &personId,
     return charge;
 }
 
-QString DevDatabase::recordList(int accountId, const QString &from, const QString &to)
+void DevDatabase::forEachRecord(int accountId, const QString &from, const QString &to,
+    const std::function<void(const ListedRecord &)> &visit)
 {
-    // A day at a busy desk is thousands of rows: SQLite writes the JSON itself, which is many
-    // times faster than a value per column through QtSql. The subquery's order is the order
-    // the aggregate sees (an aggregate over an ordered subquery is not flattened).
-    auto query = run(
-        QStringLiteral("SELECT json_group_array(json_object('ActualCost', actual_cost,"
-                       " 'Balance', balance, 'Create', replace(created, ' ', 'T'),"
-                       " 'PersonId', person_id)) FROM (SELECT * FROM records"
-                       " WHERE account_id = ? AND created BETWEEN ? AND ? ORDER BY created, id)"),
+    // A day at a busy desk is thousands of rows: each handed on as SQLite holds it, without a
+    // value per column through QVariant.
+    auto rows = run(QStringLiteral("SELECT actual_cost, balance, created, person_id FROM records"
+                                   " WHERE account_id = ? AND created BETWEEN ? AND ?"
+                                   " ORDER BY created, id"),
         { accountId, from, to });
-    return query->next() ? query->value(0).toString() : QStringLiteral("[]");
+    while (rows->next())
+        visit({ rows->integer(0), rows->integer(1), rows->utf8(2), rows->utf8(3) });
 }
 
 QList<DevDatabase::Record> DevDatabase::latestRecords(int limit)

@@ -1,6 +1,8 @@
 #ifndef VESKAR_DEVDATABASE_H
 #define VESKAR_DEVDATABASE_H
 
+#include "simulators/service/SqliteStatement.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -8,14 +10,18 @@
 #include <QString>
 #include <QVariantList>
 
-class QSqlQuery;
+class SqliteStatement;
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
 #include <vector>
+
+class SessionCache;
+class WalCheckpointer;
 
 // The service's state in one SQLite file. Requests arrive on a pool of threads and a QtSql
 // connection may only be used by the thread that opened it, so every thread gets its own
@@ -28,11 +34,7 @@ class QSqlQuery;
 class DevDatabase
 {
 public:
-    class Failure : public std::runtime_error
-    {
-    public:
-        using std::runtime_error::runtime_error;
-    };
+    using Failure = SqliteStatement::Failure;
     // How long a write waits for the file's write lock while another process holds it.
     static constexpr int lockWaitMs = 2000;
     // How long a write waits behind this service's other writers: each takes milliseconds,
@@ -53,6 +55,7 @@ public:
         QString machine;
         bool active = false;
         std::optional<Account> account; // none when the account is gone
+        bool customerWaiting = false; // a customer of the account waits for delivery
     };
     enum class Activation { Activated, UnknownToken, WrongCode, TooManyWrongCodes, Expired };
     // Wrong SMS codes a pending token survives; the last of them removes it.
@@ -127,14 +130,15 @@ public:
     Activation activateSession(
         const QByteArray &tokenDigest, const QByteArray &codeDigest, const QString &machine);
     void addActiveSession(const QByteArray &tokenDigest, int accountId, const QString &machine);
-    // The session and its account, read together.
+    // The session and its account, read together (or a copy of a recent read, SessionCache).
     std::optional<Session> session(const QByteArray &tokenDigest);
 
     QString qrText(int accountId);
     void setQrText(int accountId, const QString &text);
 
     void queueCustomer(int accountId, const Customer &customer);
-    // The oldest customer not yet delivered, marked delivered.
+    // The oldest customer not yet delivered, marked delivered. A write: worth it only where
+    // the session says a customer waits.
     std::optional<Customer> takeCustomer(int accountId);
     QList<Customer> latestCustomers(int limit);
     // A delivered customer whose checksum was not yet used for a verification.
@@ -144,10 +148,18 @@ public:
     // the delivered customer who carries it (whose checksum is then used up).
     Charge charge(int accountId, const QString &personId, const QString &checksum,
         const QString &path, bool passed);
+    // A record as the client's list shows it; the texts are UTF-8, valid during the visit only.
+    struct ListedRecord
+    {
+        qint64 actualCost = 0;
+        qint64 balance = 0;
+        QByteArray created; // "yyyy-MM-dd hh:mm:ss", local time
+        QByteArray personId;
+    };
     // The account's records between two times, both inclusive, as "yyyy-MM-dd hh:mm:ss",
-    // oldest first, as the JSON text the client reads: an array of {"ActualCost", "Balance",
-    // "Create" ("yyyy-MM-ddThh:mm:ss"), "PersonId"}, members in that order.
-    QString recordList(int accountId, const QString &from, const QString &to);
+    // oldest first.
+    void forEachRecord(int accountId, const QString &from, const QString &to,
+        const std::function<void(const ListedRecord &)> &visit);
     QList<Record> latestRecords(int limit);
 
 private:
@@ -162,16 +174,18 @@ private:
     // The first row of `sql` as `read` takes it from the query, or none when there is no row.
     template <typename Read>
     auto firstRow(const QString &sql, const QVariantList &values, Read read)
-        -> std::optional<std::invoke_result_t<Read, const QSqlQuery &>>;
+        -> std::optional<std::invoke_result_t<Read, const SqliteStatement &>>;
     // Every row of `sql`, in order, as `read` takes each from the query.
     template <typename Read>
     auto rows(const QString &sql, const QVariantList &values, Read read)
-        -> QList<std::invoke_result_t<Read, const QSqlQuery &>>;
+        -> QList<std::invoke_result_t<Read, const SqliteStatement &>>;
     void createSchema();
     void addColumnIfMissing(const QString &table, const QString &definition);
     void insertAccount(const NewAccount &account);
     Activation countWrongCode(const QByteArray &tokenDigest, int wrongCodes);
-    bool hasWaitingCustomer(int accountId);
+    std::optional<Session> readSession(const QByteArray &tokenDigest);
+    static int walCommitted(void *database, sqlite3 *connection, const char *name, int frames);
+    void checkpoint();
 
     const quint64 m_instance;
     const QString m_connectionPrefix;
@@ -179,6 +193,8 @@ private:
     std::timed_mutex m_writeMutex;
     std::mutex m_connectionsMutex;
     std::vector<std::unique_ptr<Connection>> m_connections;
+    std::unique_ptr<SessionCache> m_sessions;
+    std::unique_ptr<WalCheckpointer> m_checkpointer;
 };
 
 #endif // VESKAR_DEVDATABASE_H

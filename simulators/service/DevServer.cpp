@@ -155,9 +155,10 @@ void DevServer::answerError(const httplib::Request &request, httplib::Response &
 
 void DevServer::logRequest(const httplib::Request &request, const httplib::Response &response)
 {
-    const QString method = QString::fromStdString(request.method);
-    const QString path = QString::fromStdString(request.path);
-    ServiceOutput::line(QStringLiteral("%1 %2 %3").arg(method, path).arg(response.status));
+    // Thousands a second under load: kept and written as the bytes that arrived.
+    const QByteArray method = QByteArray::fromStdString(request.method);
+    const QByteArray path = QByteArray::fromStdString(request.path);
+    ServiceOutput::line(method + ' ' + path + ' ' + QByteArray::number(response.status));
     if (isAdminPath(request.path))
         return;
     // Only the part of the body the log keeps is copied.

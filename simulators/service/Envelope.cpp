@@ -4,13 +4,13 @@ namespace {
 
 const QString loginPrefix = QStringLiteral("/auth/");
 
-QJsonObject envelope(const QString &requestPath, int code, const QString &text, int flag)
+ReplyObject envelope(const QString &requestPath, int code, const QString &text, int flag)
 {
-    QJsonObject reply;
-    reply["path"] = Envelope::replyPath(requestPath);
-    reply["flag"] = flag;
-    reply["errCode"] = code;
-    reply[Envelope::isLoginPath(requestPath) ? "msg" : "message"] = text;
+    ReplyObject reply;
+    reply.insert("path", Envelope::replyPath(requestPath));
+    reply.insert("flag", flag);
+    reply.insert("errCode", code);
+    reply.insert(Envelope::isLoginPath(requestPath) ? "msg" : "message", text);
     return reply;
 }
 
@@ -31,22 +31,30 @@ QString Envelope::replyPath(const QString &requestPath)
     return isLoginPath(requestPath) ? requestPath.mid(loginPrefix.size() - 1) : requestPath;
 }
 
-QJsonObject Envelope::success(const QString &requestPath, const QString &data, int flag)
+ReplyObject Envelope::success(const QString &requestPath, const QString &data, int flag)
 {
-    QJsonObject reply
+    ReplyObject reply
         = envelope(requestPath, code(requestPath, LoginOk, Ok), QStringLiteral("成功"), flag);
-    reply["data"] = data;
+    reply.insert("data", data);
     return reply;
 }
 
-QJsonObject Envelope::refusal(const QString &requestPath, int code, const QString &text)
+ReplyObject Envelope::successWithEscapedData(
+    const QString &requestPath, const QByteArray &escapedData)
 {
-    QJsonObject reply = envelope(requestPath, code, text, 0);
-    reply["data"] = QString();
+    ReplyObject reply = success(requestPath);
+    reply.insertEscaped("data", escapedData);
     return reply;
 }
 
-QJsonObject Envelope::badRequest(const QString &requestPath, const QString &text)
+ReplyObject Envelope::refusal(const QString &requestPath, int code, const QString &text)
+{
+    ReplyObject reply = envelope(requestPath, code, text, 0);
+    reply.insert("data", QString());
+    return reply;
+}
+
+ReplyObject Envelope::badRequest(const QString &requestPath, const QString &text)
 {
     return refusal(requestPath, code(requestPath, LoginBadRequest, BadRequest),
         QStringLiteral("请求格式错误：") + text);

@@ -1,7 +1,8 @@
 #ifndef VESKAR_ENVELOPE_H
 #define VESKAR_ENVELOPE_H
 
-#include <QJsonObject>
+#include "simulators/service/ReplyObject.h"
+
 #include <QString>
 
 // The reply object every endpoint answers with. Login endpoints ("/auth/...") echo their path
@@ -43,11 +44,14 @@ public:
     // The "path" a reply to this request carries.
     static QString replyPath(const QString &requestPath);
 
-    static QJsonObject success(const QString &requestPath, const QString &data = {}, int flag = 0);
+    static ReplyObject success(const QString &requestPath, const QString &data = {}, int flag = 0);
+    // The same with the data given escaped, as the content of a JSON string (ReplyObject).
+    static ReplyObject successWithEscapedData(
+        const QString &requestPath, const QByteArray &escapedData);
     // A refusal; `code` is read as a LoginCode for login paths and as a Code otherwise.
-    static QJsonObject refusal(const QString &requestPath, int code, const QString &text);
+    static ReplyObject refusal(const QString &requestPath, int code, const QString &text);
     // The refusal for a malformed request, in the right family for the path.
-    static QJsonObject badRequest(const QString &requestPath, const QString &text);
+    static ReplyObject badRequest(const QString &requestPath, const QString &text);
 };
 
 #endif // VESKAR_ENVELOPE_H

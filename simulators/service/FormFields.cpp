@@ -17,9 +17,10 @@ int hexValue(char c)
     return -1;
 }
 
-// Whether any of the eight bytes of `word` is '%' or '+' (the classic test for a zero byte,
-// applied to the word XORed with each of the two).
-bool hasEscape(quint64 word)
+// The high bit of each of the eight bytes of `word` that is '%' or '+', exact from the lowest
+// (first) byte up to the first one found (the classic test for a zero byte, applied to the word
+// XORed with each of the two).
+quint64 escapes(quint64 word)
 {
     const quint64 ones = 0x0101010101010101ull;
     const quint64 highs = 0x8080808080808080ull;
@@ -35,13 +36,18 @@ std::optional<QByteArray> percentDecoded(const char *from, const char *to)
     char *next = out.data();
     const char *at = from;
     while (at < to) {
-        // Runs without escapes, eight bytes at a time: most of a Base64 photo.
-        quint64 word;
-        if (to - at >= 8 && (std::memcpy(&word, at, 8), !hasEscape(word))) {
+        // Eight bytes at a time up to the next escape: most of a Base64 photo. The decoded text
+        // is never longer than what is left, so the eight bytes fit where they land.
+        if (to - at >= 8) {
+            quint64 word;
+            std::memcpy(&word, at, 8);
             std::memcpy(next, &word, 8);
-            next += 8;
-            at += 8;
-            continue;
+            const quint64 found = escapes(word);
+            const int plain = found ? __builtin_ctzll(found) / 8 : 8;
+            next += plain;
+            at += plain;
+            if (plain == 8)
+                continue;
         }
         const char c = *at;
         if (c == '+') {

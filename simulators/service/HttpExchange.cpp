@@ -132,6 +132,11 @@ void HttpExchange::reply(const QJsonObject &object, int status)
     replyJson(QJsonDocument(object).toJson(QJsonDocument::Compact), status);
 }
 
+void HttpExchange::reply(const ReplyObject &object, int status)
+{
+    replyJson(object.toJson(), status);
+}
+
 void HttpExchange::replyJson(const QByteArray &json, int status)
 {
     m_response.status = status;

@@ -2,6 +2,7 @@
 #define VESKAR_HTTPEXCHANGE_H
 
 #include "simulators/service/FormFields.h"
+#include "simulators/service/ReplyObject.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -53,6 +54,7 @@ public:
         const QStringList &required, const QStringList &optional = {});
 
     void reply(const QJsonObject &object, int status = 200);
+    void reply(const ReplyObject &object, int status = 200);
     void replyJson(const QByteArray &json, int status = 200);
     void adminError(const QString &text, int status);
     void replyHtml(const QString &html, int status = 200);

@@ -39,7 +39,7 @@ QByteArray RequestLog::masked(const QByteArray &form)
     return out;
 }
 
-void RequestLog::add(const QString &method, const QString &path, const QByteArray &query,
+void RequestLog::add(const QByteArray &method, const QByteArray &path, const QByteArray &query,
     const QByteArray &bodyStart, int bodySize, int status)
 {
     // The caller cuts before masking: a cut inside a secret value still leaves its start masked.
@@ -47,19 +47,23 @@ void RequestLog::add(const QString &method, const QString &path, const QByteArra
     Entry entry { method, path, masked(query), masked(bodyStart), bodySize, status,
         QDateTime::currentMSecsSinceEpoch() };
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_entries.push_back(std::move(entry));
-    if (m_entries.size() > size_t(maxEntries))
-        m_entries.pop_front();
+    if (m_entries.size() < size_t(maxEntries)) {
+        m_entries.push_back(std::move(entry));
+        return;
+    }
+    std::swap(m_entries[m_oldest], entry);
+    m_oldest = (m_oldest + 1) % m_entries.size();
 }
 
 QJsonArray RequestLog::entries() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     QJsonArray list;
-    for (const Entry &entry : m_entries) {
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        const Entry &entry = m_entries[(m_oldest + i) % m_entries.size()];
         QJsonObject item;
-        item["method"] = entry.method;
-        item["path"] = entry.path;
+        item["method"] = QString::fromUtf8(entry.method);
+        item["path"] = QString::fromUtf8(entry.path);
         item["query"] = QString::fromLatin1(entry.query);
         item["body"] = QString::fromLatin1(entry.body);
         item["bodySize"] = entry.bodySize;
@@ -74,4 +78,5 @@ void RequestLog::clear()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_entries.clear();
+    m_oldest = 0;
 }

@@ -74,7 +74,12 @@ private:
 
 void ServiceOutput::line(const QString &text)
 {
+    line(text.toUtf8());
+}
+
+void ServiceOutput::line(const QByteArray &utf8)
+{
     // Never destroyed: its thread may be blocked in a write when the process ends.
     static OutputQueue *const queue = new OutputQueue;
-    queue->push(text.toUtf8() + '\n');
+    queue->push(utf8 + '\n');
 }

@@ -1,6 +1,7 @@
 #ifndef VESKAR_SERVICEOUTPUT_H
 #define VESKAR_SERVICEOUTPUT_H
 
+#include <QByteArray>
 #include <QString>
 
 // Standard output of the service: whole UTF-8 lines, from any thread. Lines are queued and
@@ -12,6 +13,8 @@ public:
     static const int maxQueuedLines = 10000;
 
     static void line(const QString &text);
+    // The same for text that is UTF-8 already, such as a request line as it arrived.
+    static void line(const QByteArray &utf8);
 };
 
 #endif // VESKAR_SERVICEOUTPUT_H

@@ -8,7 +8,7 @@
 #include <QRegularExpression>
 
 std::optional<DevDatabase::Account> SessionCheck::account(
-    DevDatabase &database, HttpExchange &exchange, const FormFields &fields)
+    DevDatabase &database, HttpExchange &exchange, const FormFields &fields, bool *customerWaiting)
 {
     const auto session = database.session(Secrets::digest(fields.bytes("token")));
     if (!session || !session->active) {
@@ -22,6 +22,8 @@ std::optional<DevDatabase::Account> SessionCheck::account(
         return std::nullopt;
     }
     const auto &account = session->account;
+    if (customerWaiting)
+        *customerWaiting = session->customerWaiting;
     if (!account)
         exchange.reply(Envelope::refusal(
             exchange.path(), Envelope::NotLoggedIn, QStringLiteral("账号不存在，请重新登录")));

@@ -13,8 +13,9 @@ class HttpExchange;
 class SessionCheck
 {
 public:
-    static std::optional<DevDatabase::Account> account(
-        DevDatabase &database, HttpExchange &exchange, const FormFields &fields);
+    // `customerWaiting`, when given, tells whether a customer of the account waits.
+    static std::optional<DevDatabase::Account> account(DevDatabase &database,
+        HttpExchange &exchange, const FormFields &fields, bool *customerWaiting = nullptr);
     static bool isMachineCode(const QString &text);
 };
 

@@ -129,8 +129,8 @@ void VerificationEndpoints::verify(HttpExchange &exchange, Kind kind)
             QStringLiteral("客户信息已失效，请让客户重新扫码"));
         return;
     }
-    QJsonObject reply
+    ReplyObject reply
         = Envelope::success(exchange.path(), verdictData(person->cardPhotoCompared, passed));
-    reply["money"] = charge.balance;
+    reply.insert("money", charge.balance);
     exchange.reply(reply);
 }

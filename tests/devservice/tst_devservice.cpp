@@ -117,6 +117,7 @@ private slots:
     void concurrentVerificationsEachCostOnePoint();
     void lockedDatabaseFailsWritesWhole_data();
     void lockedDatabaseFailsWritesWhole();
+    void changeByAnotherProgramIsSeen();
 
     void badInput_data();
     void badInput();
@@ -785,6 +786,22 @@ void TestDevService::lockedDatabaseFailsWritesWhole()
     QCOMPARE(retried.json["errCode"].toInt(), errCode == 500 ? 200 : 0);
     QCOMPARE(retried.json["flag"].toInt(), flagAfter);
     QCOMPARE(points(), pointsAfter);
+}
+
+void TestDevService::changeByAnotherProgramIsSeen()
+{
+    QCOMPARE(points(), 100);
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
+        other.setDatabaseName(m_service.databasePath());
+        QVERIFY(other.open());
+        QSqlQuery update(other);
+        QVERIFY(update.exec("UPDATE accounts SET points = 42 WHERE name = 'demo'"));
+    }
+    QSqlDatabase::removeDatabase("other");
+    // Past the second for which the service may answer from what it read before.
+    QTest::qWait(1500);
+    QCOMPARE(points(), 42);
 }
 
 void TestDevService::badInput_data()

@@ -1,0 +1,76 @@
+#include "simulators/service/FormFields.h"
+
+#include <QTest>
+
+// The form parser's decoding, with the escape at every place in a run of plain bytes: the
+// parser copies eight bytes at a time up to the next escape.
+class TestFormFields : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void decodesEscapesAnywhere_data();
+    void decodesEscapesAnywhere();
+    void refusesMalformedEscapesAnywhere_data();
+    void refusesMalformedEscapesAnywhere();
+};
+
+namespace {
+
+// Longer than two words on either side of every offset tried.
+const int runs = 20;
+
+} // namespace
+
+void TestFormFields::decodesEscapesAnywhere_data()
+{
+    QTest::addColumn<QByteArray>("escape");
+    QTest::addColumn<QByteArray>("decoded");
+    QTest::newRow("%2B") << QByteArray("%2B") << QByteArray("+");
+    QTest::newRow("lower-case hex") << QByteArray("%2f") << QByteArray("/");
+    QTest::newRow("plus") << QByteArray("+") << QByteArray(" ");
+    QTest::newRow("two escapes") << QByteArray("%3D%3D") << QByteArray("==");
+    QTest::newRow("UTF-8") << QByteArray("%E5%BC%A0") << QByteArray("张");
+}
+
+void TestFormFields::decodesEscapesAnywhere()
+{
+    QFETCH(QByteArray, escape);
+    QFETCH(QByteArray, decoded);
+    for (int offset = 0; offset < runs; ++offset) {
+        const QByteArray before(offset, 'a');
+        const QByteArray after(runs - offset, 'b');
+        QString error;
+        const auto fields = FormFields::parse("&zp2=" + before + escape + after + "&id=1", &error);
+        QVERIFY2(fields, qPrintable(error));
+        QCOMPARE(fields->bytes("zp2"), before + decoded + after);
+        QCOMPARE(fields->value("id"), QString("1"));
+    }
+}
+
+void TestFormFields::refusesMalformedEscapesAnywhere_data()
+{
+    QTest::addColumn<QByteArray>("escape");
+    QTest::addColumn<bool>("last"); // at the end of the body
+    QTest::newRow("no digits") << QByteArray("%") << true;
+    QTest::newRow("one digit") << QByteArray("%4") << true;
+    QTest::newRow("not hex") << QByteArray("%G1") << false;
+    QTest::newRow("second not hex") << QByteArray("%1z") << false;
+    QTest::newRow("cut by the next pair") << QByteArray("%4") << false;
+}
+
+void TestFormFields::refusesMalformedEscapesAnywhere()
+{
+    QFETCH(QByteArray, escape);
+    QFETCH(bool, last);
+    for (int offset = 0; offset < runs; ++offset) {
+        const QByteArray value = QByteArray(offset, 'a') + escape;
+        const QByteArray body = last ? "id=1&zp2=" + value : "zp2=" + value + "&id=1";
+        QString error;
+        QVERIFY(!FormFields::parse(body, &error));
+        QVERIFY(!error.isEmpty());
+    }
+}
+
+QTEST_GUILESS_MAIN(TestFormFields)
+#include "tst_formfields.moc"
