@@ -36,6 +36,9 @@ public:
     virtual void resize(const QSize &size) = 0;
 };
 
+// Whether this system hosts ActiveX controls at all (a camera vendor's control is reached so).
+bool activeXControlsHosted();
+
 // The control of class `classId` (its CLSID in braces) in a new child window of `hostWindow`
 // that covers `size`. Null, with the reason in `*failure`, when it cannot be created: not
 // registered, failing to start, or no ActiveX on this system.

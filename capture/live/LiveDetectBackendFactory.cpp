@@ -3,6 +3,7 @@
 #include "capture/live/LiveActiveXBackend.h"
 #include "capture/live/LiveSimBackend.h"
 #include "core/ConsoleLine.h"
+#include "platform/ActiveXControl.h"
 
 #include <QCoreApplication>
 #include <QLibrary>
@@ -27,11 +28,7 @@ std::unique_ptr<LiveDetectBackend> loadCameraBackend()
 
 QString defaultLiveDetectBackend()
 {
-#ifdef Q_OS_WIN
-    return QStringLiteral("activex");
-#else
-    return QStringLiteral("sim");
-#endif
+    return activeXControlsHosted() ? QStringLiteral("activex") : QStringLiteral("sim");
 }
 
 std::unique_ptr<LiveDetectBackend> createLiveDetectBackend(

@@ -2,6 +2,11 @@
 
 // ActiveX controls are Windows components; a choice of one here acts as a camera that does not
 // start.
+bool activeXControlsHosted()
+{
+    return false;
+}
+
 std::unique_ptr<ActiveXControl> createActiveXControl(
     WId, const QString &, const QSize &, QString *failure)
 {

@@ -258,6 +258,11 @@ void ActiveXControlWindows::resize(const QSize &size)
 
 } // namespace
 
+bool activeXControlsHosted()
+{
+    return true;
+}
+
 std::unique_ptr<ActiveXControl> createActiveXControl(
     WId hostWindow, const QString &classId, const QSize &size, QString *failure)
 {
