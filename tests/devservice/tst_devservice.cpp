@@ -355,7 +355,7 @@ void TestDevService::smsLoginRetriesAfterAWrongCode()
     const QByteArray token = sent.json["data"].toString().toLatin1();
     const QString code = m_service.lastSmsCode();
     QCOMPARE(code.size(), 6);
-    QVERIFY(m_service.output().contains(code));
+    QVERIFY(m_service.waitForOutput(code));
     QCOMPARE(m_service.admin("GET", "/dev/smscode?account=demo").toObject()["token"].toString(),
         QString::fromLatin1(token));
 

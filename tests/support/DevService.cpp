@@ -130,6 +130,17 @@ QString DevService::output() const
     return QString::fromUtf8(m_output);
 }
 
+bool DevService::waitForOutput(const QString &text)
+{
+    QDeadlineTimer deadline(requestTimeoutMs);
+    while (!output().contains(text)) {
+        if (!m_process || deadline.hasExpired() || m_process->state() == QProcess::NotRunning)
+            return false;
+        m_process->waitForReadyRead(int(deadline.remainingTime()));
+    }
+    return true;
+}
+
 void DevService::discardOutput()
 {
     collectOutput();

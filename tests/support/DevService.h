@@ -51,6 +51,9 @@ public:
 
     // Everything the service printed so far (standard output and standard error).
     QString output() const;
+    // Waits (at most 10 s) until the service has printed the text; it prints from a thread of
+    // its own, so a line may follow the reply that caused it.
+    bool waitForOutput(const QString &text);
     // Reads and forgets what the service printed, for long runs that would otherwise keep it.
     void discardOutput();
 
