@@ -248,9 +248,9 @@ void HttpReply::readSocket()
         endAtClose();
 }
 
-// Under Wine, bytes and a reset that reach a socket while Qt re-arms its notifier (which it
-// does after every notice) are never told: the reply would wait for the transfer timeout. A
-// check that waits for nothing reads them as a notice would, so they cost a moment at most.
+// Qt on Windows stops a socket's notices at each notice and asks for them again a turn of the
+// event loop later. Wine posts none for bytes and a reset that came in between, so a reply cut
+// off by a reset would wait for its transfer timeout. Asked directly, the socket tells them.
 void HttpReply::askSocket()
 {
     if (paused || closing || socket->state() != QAbstractSocket::ConnectedState)
