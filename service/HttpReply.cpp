@@ -10,6 +10,8 @@ namespace {
 
 // What one read from the connection takes at most before the reply's signals go out.
 constexpr qint64 readChunkBytes = 64 * 1024;
+// How often a connected socket is asked directly whether it holds bytes or has ended.
+constexpr int askIntervalMs = 100;
 
 QByteArray methodName(QNetworkAccessManager::Operation operation, const QNetworkRequest &request)
 {
@@ -113,6 +115,7 @@ HttpReply::HttpReply(QNetworkAccessManager::Operation operation, const QNetworkR
     : QNetworkReply(manager)
     , socket(new QTcpSocket(this))
     , silence(new QTimer(this))
+    , asking(new QTimer(this))
     , outgoing(outgoingData)
     , sendsBody(outgoingData || operation == QNetworkAccessManager::PostOperation
           || operation == QNetworkAccessManager::PutOperation)
@@ -127,6 +130,8 @@ HttpReply::HttpReply(QNetworkAccessManager::Operation operation, const QNetworkR
     silence->setSingleShot(true);
     silence->setInterval(timeout);
     connect(silence, &QTimer::timeout, this, &HttpReply::abort);
+    asking->setInterval(askIntervalMs);
+    connect(asking, &QTimer::timeout, this, &HttpReply::askSocket);
     noteProgress();
     connect(socket, &QTcpSocket::connected, this, &HttpReply::sendRequest);
     connect(socket, &QTcpSocket::bytesWritten, this, &HttpReply::noteSent);
@@ -211,6 +216,7 @@ void HttpReply::start()
 void HttpReply::sendRequest()
 {
     noteProgress();
+    asking->start();
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     socket->write(
         requestHead(operation(), request(), sendsBody ? requestBody.size() : -1) + requestBody);
@@ -240,6 +246,18 @@ void HttpReply::readSocket()
         QMetaObject::invokeMethod(this, &HttpReply::readSocket, Qt::QueuedConnection);
     else if (closing)
         endAtClose();
+}
+
+// Qt on Windows stops a socket's notices at each notice and asks for them again a turn of the
+// event loop later. Wine posts none for bytes and a reset that came in between, so a reply cut
+// off by a reset would wait for its transfer timeout. Asked directly, the socket tells them.
+void HttpReply::askSocket()
+{
+    if (paused || closing || socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    askingNow = true;
+    socket->waitForReadyRead(0);
+    askingNow = false;
 }
 
 // Reads one piece and tells what it held; false once the reply is over.
@@ -300,6 +318,8 @@ void HttpReply::endAtClose()
 
 void HttpReply::socketFailed(QAbstractSocket::SocketError socketError)
 {
+    if (askingNow && socketError == QAbstractSocket::SocketTimeoutError)
+        return; // nothing there yet
     switch (socketError) {
     case QAbstractSocket::RemoteHostClosedError:
         return connectionEnded();
@@ -340,6 +360,7 @@ void HttpReply::end()
     if (isFinished())
         return;
     silence->stop();
+    asking->stop();
     setFinished(true);
     socket->abort();
     emit readChannelFinished();

@@ -41,6 +41,7 @@ private:
     void sendRequest();
     void noteSent();
     void readSocket();
+    void askSocket();
     bool takePiece(const QByteArray &bytes);
     void announceHead();
     void announceBody(qint64 bytes);
@@ -54,6 +55,7 @@ private:
 
     QTcpSocket *socket;
     QTimer *silence;
+    QTimer *asking; // while connected: the socket asked directly, see askSocket()
     QPointer<QIODevice> outgoing;
     const bool sendsBody; // the request declares a body, an empty one perhaps
     QByteArray requestBody;
@@ -63,6 +65,7 @@ private:
     qint64 received = 0;
     bool paused = false; // the read buffer is full
     bool closing = false; // the peer has closed the connection
+    bool askingNow = false; // within askSocket(), whose "nothing yet" is no failure
 };
 
 #endif // VESKAR_HTTPREPLY_H

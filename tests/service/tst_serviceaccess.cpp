@@ -466,12 +466,6 @@ void TestServiceAccess::endOfAReplyIsTold()
     QFETCH(TestHttpServer::Fault, fault);
     QFETCH(bool, holding);
     QFETCH(serviceRequest::ReplyEnd, end);
-#ifdef _WIN32
-    // Under Wine the client's socket is told neither the data before the reset nor the reset:
-    // the reply ends at the transfer timeout, as silence. Open; README names it.
-    if (fault == TestHttpServer::Fault::ResetHalfway)
-        QSKIP("under Wine a reset halfway ends as silence");
-#endif
     TestHttpServer server;
     server.queueReply(endpoint::checkWithHandle, R"({"path":"/checkwithhandle","flag":0})");
     server.setFault(fault);
