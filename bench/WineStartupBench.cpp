@@ -213,8 +213,15 @@ int main(int argc, char *argv[])
     // Alternating runs share whatever the machine does meanwhile; the first round warms caches.
     for (int run = 0; run <= parser.value(runs).toInt(); ++run) {
         const Start bareStart = desk.timeStart(desk.program("veskar-bench-barewindow.exe"));
+        // The build started right after the bare window gains some 30 ms: with a baseline, the
+        // two take turns at it.
+        const bool otherFirst = !other.isEmpty() && run % 2 == 1;
+        Start otherStart = bareStart;
+        if (otherFirst)
+            otherStart = desk.timeStart(other, clientPainted);
         const Start clientStart = desk.timeStart(desk.program("Veskar.exe"), clientPainted);
-        const Start otherStart = other.isEmpty() ? bareStart : desk.timeStart(other, clientPainted);
+        if (!other.isEmpty() && !otherFirst)
+            otherStart = desk.timeStart(other, clientPainted);
         const double codeMs = desk.timeRun(desk.program("veskar-bench-machinecode.exe"));
         if (codeMs < 0) {
             std::fprintf(stderr, "the machine code helper gave no code\n");
