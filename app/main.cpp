@@ -1,3 +1,4 @@
+#include "app/FormFonts.h"
 #include "app/OperatorMessage.h"
 #include "app/PicturePreload.h"
 #include "app/TokenKeyCheck.h"
@@ -105,6 +106,9 @@ int main(int argc, char *argv[])
     installFontSubstitutions();
     qInstallMessageHandler(logMessageHandler);
 
+    // Under Wine the commands take longer than everything above; the wait loads what the window
+    // needs first. Nothing is shown before the machine code is known.
+    preloadFormFonts();
     if (!machineCodeTaken.get()) {
         consoleLine("get machine code error");
         showOperatorMessage(QStringLiteral("机器码获取失败"));

@@ -4,7 +4,9 @@
 // operator sees it (Wine maps the window before the program has drawn it). The client starts with a
 // stored token of a development service, so its main window is the first window it shows. Each
 // round gives one ratio; their quartiles tell how far to trust the median. With --baseline, the
-// Veskar.exe of another build folder starts in the same rounds, for a change's own effect.
+// Veskar.exe of another build folder starts in the same rounds, for a change's own effect. The
+// machine code alone, computed by a window program as Veskar.exe computes it before its first
+// window, is timed in the same rounds: the part of the start no order of the steps can hide.
 //   WINEPREFIX=<prefix> wine-startup-bench <Windows bin folder> [--runs N] [--baseline <folder>]
 // The prefix is one scripts/test-windows made (build-win32/wine-prefix).
 #include "bench/support/BenchMain.h"
@@ -93,6 +95,20 @@ public:
         process.waitForFinished(10000);
         service.discardOutput();
         return start;
+    }
+
+    // Milliseconds from starting `program` until it has ended with 0; -1 otherwise.
+    double timeRun(const QString &program)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(run.path());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        process.start("wine", { program });
+        const bool ended = process.waitForFinished(60000) && process.exitCode() == 0;
+        return ended ? clock.nsecsElapsed() / 1e6 : -1;
     }
 
 private:
@@ -193,11 +209,25 @@ int main(int argc, char *argv[])
     // The client's first requests, and this line, follow its first paint.
     const QByteArray clientPainted = "hash=";
     Samples bare, client, baselineClient;
+    QVector<double> machineCode, machineCodeRatio;
     // Alternating runs share whatever the machine does meanwhile; the first round warms caches.
     for (int run = 0; run <= parser.value(runs).toInt(); ++run) {
         const Start bareStart = desk.timeStart(desk.program("veskar-bench-barewindow.exe"));
+        // The build started right after the bare window gains some 30 ms: with a baseline, the
+        // two take turns at it.
+        const bool otherFirst = !other.isEmpty() && run % 2 == 1;
+        Start otherStart = bareStart;
+        if (otherFirst)
+            otherStart = desk.timeStart(other, clientPainted);
         const Start clientStart = desk.timeStart(desk.program("Veskar.exe"), clientPainted);
-        const Start otherStart = other.isEmpty() ? bareStart : desk.timeStart(other, clientPainted);
+        if (!other.isEmpty() && !otherFirst)
+            otherStart = desk.timeStart(other, clientPainted);
+        const double codeMs = desk.timeRun(desk.program("veskar-bench-machinecode.exe"));
+        if (codeMs < 0) {
+            std::fprintf(stderr, "the machine code helper gave no code\n");
+            desk.stop();
+            return 1;
+        }
         if (bareStart.paintMs < 0 || clientStart.paintMs < 0 || otherStart.paintMs < 0) {
             std::fprintf(stderr, "a program showed or painted no window within 60 s\n");
             desk.stop();
@@ -208,6 +238,8 @@ int main(int argc, char *argv[])
         bare.add(bareStart, bareStart);
         client.add(clientStart, bareStart);
         baselineClient.add(otherStart, bareStart);
+        machineCode << codeMs;
+        machineCodeRatio << codeMs / bareStart.mapMs;
     }
     desk.stop();
     std::printf("%d starts of each, in turn\n", int(bare.map.size()));
@@ -215,6 +247,8 @@ int main(int argc, char *argv[])
     printProgram("Veskar.exe main window", client, true);
     if (!other.isEmpty())
         printProgram("baseline Veskar.exe", baselineClient, true);
+    print("machine code alone, start to end:", machineCode, " ms");
+    print("  ratio to the bare window, mapped:", machineCodeRatio, "");
     std::printf("target: under 1.5 times the bare window\n");
     return 0;
 }

@@ -196,7 +196,7 @@ void TestStartup::asksTheServiceAtStartThenChecksEveryTwoSeconds()
     const auto match = info.match(server.requestsTo("/getclientinfo").first().target);
     QVERIFY2(match.hasMatch(), server.requestsTo("/getclientinfo").first().target);
     const QByteArray machine = match.captured(1).toLatin1();
-    // What the hardware commands give on this computer, though the window was built before it.
+    // What the hardware commands give on this computer.
     char expected[260] = {};
     QVERIFY(computeMachineCode(expected));
     QCOMPARE(machine, QByteArray(expected));
@@ -248,7 +248,9 @@ void TestStartup::boxBeforeAnyWindowEnds()
     QVERIFY(waitForOutput(*client, said, 15000));
     const QString box = x->waitForWindow("^提示$");
     QVERIFY2(!box.isEmpty(), "no information box");
+    // The box comes before any window of the client, not over one.
     QVERIFY(x->findWindow("^QLoginDialog$").isEmpty());
+    QVERIFY(x->findWindow("^Veskar$").isEmpty());
     x->xdotool({ "key", "--window", box, "Return" });
     QVERIFY(client->waitForFinished(6000));
     QCOMPARE(client->exitCode(), 0);

@@ -1,6 +1,7 @@
 #include "tests/windows/StandInFolder.h"
 
 #include <QDeadlineTimer>
+#include <QMap>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSettings>
@@ -15,33 +16,31 @@ namespace {
 
 const QString client = QStringLiteral(VESKAR_BIN_DIR "/Veskar.exe");
 
-// A top-level window of process `processId` with the title `title`, if there is one.
-struct WindowSearch
+// The top-level windows of one process that are on the screen, by title.
+struct ShownWindows
 {
     DWORD processId;
-    const wchar_t *title;
-    HWND found;
+    QMap<QString, HWND> byTitle;
 };
 
-BOOL CALLBACK checkWindow(HWND window, LPARAM search)
+BOOL CALLBACK takeShownWindow(HWND window, LPARAM list)
 {
-    auto *wanted = reinterpret_cast<WindowSearch *>(search);
+    auto *shown = reinterpret_cast<ShownWindows *>(list);
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
+    if (owner != shown->processId || !IsWindowVisible(window))
+        return TRUE;
     wchar_t title[64] = {};
     GetWindowTextW(window, title, 64);
-    if (owner == wanted->processId && wcscmp(title, wanted->title) == 0) {
-        wanted->found = window;
-        return FALSE;
-    }
+    shown->byTitle.insert(QString::fromWCharArray(title), window);
     return TRUE;
 }
 
-HWND windowOf(const QProcess &process, const wchar_t *title)
+QMap<QString, HWND> shownWindowsOf(const QProcess &process)
 {
-    WindowSearch search { DWORD(process.processId()), title, nullptr };
-    EnumWindows(checkWindow, reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    ShownWindows shown { DWORD(process.processId()), {} };
+    EnumWindows(takeShownWindow, reinterpret_cast<LPARAM>(&shown));
+    return shown.byTitle;
 }
 
 } // namespace
@@ -128,17 +127,20 @@ void TestStartupWindows::noMachineCodeShowsTheBox()
     environment.insert("QT_QPA_PLATFORM", "windows");
     auto copy = start(environment);
 
-    HWND box = nullptr;
+    QMap<QString, HWND> shown;
     QByteArray said;
-    const bool shown = QTest::qWaitFor(
+    const bool boxShown = QTest::qWaitFor(
         [&] {
             said += copy->readAllStandardOutput();
-            return (box = windowOf(*copy, L"提示")) != nullptr;
+            shown = shownWindowsOf(*copy);
+            return shown.contains("提示");
         },
         30000);
-    QVERIFY2(shown, said.constData());
+    QVERIFY2(boxShown, said.constData());
     QVERIFY2(said.contains("get machine code error"), said.constData());
-    PostMessageW(box, WM_CLOSE, 0, 0);
+    // The box comes before any window of the client, not over one.
+    QCOMPARE(shown.keys(), QStringList { "提示" });
+    PostMessageW(shown.value("提示"), WM_CLOSE, 0, 0);
     QVERIFY(copy->waitForFinished(30000));
     QCOMPARE(copy->exitCode(), 0);
     QVERIFY(!QFile::exists(m_runFolder->filePath("user.ini")));
