@@ -10,6 +10,33 @@
 #include <QRegularExpression>
 #include <QTemporaryFile>
 
+namespace {
+
+// Writes `picture` beside `path` and renames it over it: a link planted as the photo file is
+// replaced, and the file it pointed to stays as it was.
+bool replaceWith(const QImage &picture, const QString &path, const QByteArray &format)
+{
+    QString temporary;
+    {
+        QTemporaryFile written(path + QStringLiteral(".XXXXXX"));
+        if (!written.open() || !picture.save(&written, format) || !written.flush())
+            return false;
+        written.setAutoRemove(false);
+        temporary = written.fileName();
+    } // Closed only here (its close() keeps the file open): Windows renames no open file.
+    const bool wasLink = QFileInfo(path).isSymLink();
+    if (!workingFiles::replace(temporary, path)) {
+        QFile::remove(temporary);
+        return false;
+    }
+    if (wasLink)
+        consoleLine(
+            "photo file was a link, replaced by a file: ", QFileInfo(path).absoluteFilePath());
+    return true;
+}
+
+} // namespace
+
 namespace photoSteps {
 
 const char cardPhotoFile[] = "zp1.jpg";
@@ -38,26 +65,12 @@ bool save(const QImage &picture, const char *file)
 {
     if (picture.isNull())
         return false;
-    // Written beside it and renamed over it: a link planted as the photo file is replaced, and
-    // the file it pointed to stays as it was.
     const QString path = QString::fromLatin1(file);
-    QString temporary;
-    {
-        QTemporaryFile written(path + QStringLiteral(".XXXXXX"));
-        if (!written.open() || !picture.save(&written, QFileInfo(path).suffix().toLatin1())
-            || !written.flush())
-            return false;
-        written.setAutoRemove(false);
-        temporary = written.fileName();
-    } // Closed only here (its close() keeps the file open): Windows renames no open file.
-    const bool wasLink = QFileInfo(path).isSymLink();
-    if (!workingFiles::replace(temporary, path)) {
-        QFile::remove(temporary);
-        return false;
-    }
-    if (wasLink)
-        consoleLine("photo file was a link, replaced by a file: ", absolutePath(file));
-    return true;
+    const QByteArray format = QFileInfo(path).suffix().toLatin1();
+    QFile rewritten(path);
+    if (workingFiles::openForRewriteNoLink(rewritten) == workingFiles::Opened::Yes)
+        return picture.save(&rewritten, format) && rewritten.flush();
+    return replaceWith(picture, path, format);
 }
 
 QString jpegBase64(const QImage &picture)
