@@ -1,5 +1,6 @@
 #include "capture/PhotoSteps.h"
 
+#include "capture/JpegReader.h"
 #include "core/ConsoleLine.h"
 #include "platform/WorkingFiles.h"
 #include "service/PictureLoader.h"
@@ -51,7 +52,11 @@ QImage fromBase64(const QString &text)
 {
     // Qt's decoder skips the characters outside the alphabet, line breaks among them. The text
     // comes from the camera control or the service: its size is checked before decoding.
-    return PictureLoader::load(QByteArray::fromBase64(text.toLatin1()));
+    const QByteArray bytes = QByteArray::fromBase64(text.toLatin1());
+    if (!PictureLoader::isWithinBound(bytes))
+        return QImage();
+    const QImage photo = jpegReader::read(bytes);
+    return photo.isNull() ? PictureLoader::load(bytes) : photo;
 }
 
 QImage fitted(const QImage &picture, const QSize &size)
