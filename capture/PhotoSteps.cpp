@@ -73,9 +73,15 @@ bool save(const QImage &picture, const char *file)
     const QString path = QString::fromLatin1(file);
     const QByteArray format = QFileInfo(path).suffix().toLatin1();
     QFile rewritten(path);
-    if (workingFiles::openForRewriteNoLink(rewritten) == workingFiles::Opened::Yes)
-        return picture.save(&rewritten, format) && rewritten.flush();
-    return replaceWith(picture, path, format);
+    if (workingFiles::openForRewriteNoLink(rewritten) != workingFiles::Opened::Yes)
+        return replaceWith(picture, path, format);
+    if (picture.save(&rewritten, format) && rewritten.flush())
+        return true;
+    // A photo cut short (a full disk) is no photo. Its unwritten rest fails the close, which
+    // would keep QFile::remove() from removing it.
+    rewritten.close();
+    QFile::remove(path);
+    return false;
 }
 
 QString jpegBase64(const QImage &picture)
