@@ -2,6 +2,8 @@
 
 #ifdef VESKAR_WITH_LIBJPEG
 
+#include "service/PictureLoader.h"
+
 #include <csetjmp>
 #include <cstdio>
 
@@ -58,8 +60,11 @@ bool decode(jpeg_decompress_struct &info, const QByteArray &bytes, QImage &image
     jpeg_save_markers(&info, JPEG_COM, 16);
     for (int app = 1; app < 16; ++app)
         jpeg_save_markers(&info, JPEG_APP0 + app, 16);
+    // The size is checked again as libjpeg read it, should it read another header than the
+    // caller's walk.
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || hasOtherMarkers(info)
-        || info.jpeg_color_space != JCS_YCbCr)
+        || info.jpeg_color_space != JCS_YCbCr || info.image_width > PictureLoader::maxSide
+        || info.image_height > PictureLoader::maxSide)
         return false;
     // QImage::Format_RGB32 holds blue, green, red and 0xff in memory order.
     info.out_color_space = JCS_EXT_BGRX;

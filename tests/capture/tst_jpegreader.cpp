@@ -1,4 +1,5 @@
 #include "capture/JpegReader.h"
+#include "service/PictureLoader.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -101,6 +102,7 @@ void TestJpegReader::leavesToQt_data()
     QTest::newRow("cut short") << jpeg.left(jpeg.size() / 2);
     QTest::newRow("damaged header") << jpeg.left(40);
     QTest::newRow("not a JPEG") << QByteArray("\x89PNG\r\n\x1a\n", 8);
+    QTest::newRow("wider than allowed") << written(frame().scaled(PictureLoader::maxSide + 8, 8));
     // clang-format on
 }
 
