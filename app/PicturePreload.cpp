@@ -75,7 +75,7 @@ PicturePreload::~PicturePreload()
 void PicturePreload::decode(std::vector<int> indexes)
 {
     for (int index : indexes) {
-        QImage image = QImageReader(pictures[size_t(index)].path).read();
+        QImage image = read(pictures[size_t(index)].path);
         // The format a pixmap of a picture with an alpha channel is kept in; converting here
         // leaves the GUI thread nothing to convert.
         if (image.hasAlphaChannel())
@@ -83,6 +83,13 @@ void PicturePreload::decode(std::vector<int> indexes)
         pictures[size_t(index)].image = std::move(image);
     }
     decoded.release();
+}
+
+QImage PicturePreload::read(const QString &path)
+{
+    QImageReader reader(path, QFileInfo(path).suffix().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
 }
 
 void PicturePreload::waitForWorkers()

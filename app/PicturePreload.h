@@ -25,6 +25,11 @@ public:
     // decoded picture in QPixmapCache. Once only.
     void install();
 
+    // One picture read as the workers read it: in the format its name says. A reader left to
+    // find the format asks every image plugin, and so loads each one, on the way to the first
+    // paint.
+    static QImage read(const QString &path);
+
 private:
     struct Picture
     {

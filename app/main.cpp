@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QPixmap>
 
 #include <future>
 #include <memory>
@@ -102,7 +103,8 @@ int main(int argc, char *argv[])
     // library paths the application object sets up.
     PicturePreload pictures(Veskar::pictures());
     fontConfiguration.wait();
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/client_images/images/logo.png")));
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(
+        PicturePreload::read(QStringLiteral(":/client_images/images/logo.png")))));
     installFontSubstitutions();
     qInstallMessageHandler(logMessageHandler);
 

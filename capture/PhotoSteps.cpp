@@ -1,5 +1,6 @@
 #include "capture/PhotoSteps.h"
 
+#include "capture/JpegReader.h"
 #include "core/ConsoleLine.h"
 #include "platform/WorkingFiles.h"
 #include "service/PictureLoader.h"
@@ -9,6 +10,33 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryFile>
+
+namespace {
+
+// Writes `picture` beside `path` and renames it over it: a link planted as the photo file is
+// replaced, and the file it pointed to stays as it was.
+bool replaceWith(const QImage &picture, const QString &path, const QByteArray &format)
+{
+    QString temporary;
+    {
+        QTemporaryFile written(path + QStringLiteral(".XXXXXX"));
+        if (!written.open() || !picture.save(&written, format) || !written.flush())
+            return false;
+        written.setAutoRemove(false);
+        temporary = written.fileName();
+    } // Closed only here (its close() keeps the file open): Windows renames no open file.
+    const bool wasLink = QFileInfo(path).isSymLink();
+    if (!workingFiles::replace(temporary, path)) {
+        QFile::remove(temporary);
+        return false;
+    }
+    if (wasLink)
+        consoleLine(
+            "photo file was a link, replaced by a file: ", QFileInfo(path).absoluteFilePath());
+    return true;
+}
+
+} // namespace
 
 namespace photoSteps {
 
@@ -24,7 +52,11 @@ QImage fromBase64(const QString &text)
 {
     // Qt's decoder skips the characters outside the alphabet, line breaks among them. The text
     // comes from the camera control or the service: its size is checked before decoding.
-    return PictureLoader::load(QByteArray::fromBase64(text.toLatin1()));
+    const QByteArray bytes = QByteArray::fromBase64(text.toLatin1());
+    if (!PictureLoader::isWithinBound(bytes))
+        return QImage();
+    const QImage photo = jpegReader::read(bytes);
+    return photo.isNull() ? PictureLoader::load(bytes) : photo;
 }
 
 QImage fitted(const QImage &picture, const QSize &size)
@@ -38,26 +70,18 @@ bool save(const QImage &picture, const char *file)
 {
     if (picture.isNull())
         return false;
-    // Written beside it and renamed over it: a link planted as the photo file is replaced, and
-    // the file it pointed to stays as it was.
     const QString path = QString::fromLatin1(file);
-    QString temporary;
-    {
-        QTemporaryFile written(path + QStringLiteral(".XXXXXX"));
-        if (!written.open() || !picture.save(&written, QFileInfo(path).suffix().toLatin1())
-            || !written.flush())
-            return false;
-        written.setAutoRemove(false);
-        temporary = written.fileName();
-    } // Closed only here (its close() keeps the file open): Windows renames no open file.
-    const bool wasLink = QFileInfo(path).isSymLink();
-    if (!workingFiles::replace(temporary, path)) {
-        QFile::remove(temporary);
-        return false;
-    }
-    if (wasLink)
-        consoleLine("photo file was a link, replaced by a file: ", absolutePath(file));
-    return true;
+    const QByteArray format = QFileInfo(path).suffix().toLatin1();
+    QFile rewritten(path);
+    if (workingFiles::openForRewriteNoLink(rewritten) != workingFiles::Opened::Yes)
+        return replaceWith(picture, path, format);
+    if (picture.save(&rewritten, format) && rewritten.flush())
+        return true;
+    // A photo cut short (a full disk) is no photo. Its unwritten rest fails the close, which
+    // would keep QFile::remove() from removing it.
+    rewritten.close();
+    QFile::remove(path);
+    return false;
 }
 
 QString jpegBase64(const QImage &picture)

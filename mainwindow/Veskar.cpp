@@ -28,6 +28,7 @@
 #include "service/ServiceRequest.h"
 
 #include "app/OperatorMessage.h"
+#include "app/PicturePreload.h"
 #include "capture/PhotoSteps.h"
 #include "capture/VerificationVerdict.h"
 #include "capture/handoff/AgentRecord.h"
@@ -347,8 +348,8 @@ void Veskar::showQrCodeWaiting()
 {
     // A picture rather than drawn text: drawing it loaded two sizes of the CJK font on the way
     // to the first paint.
-    ui->label_qrcode->setPixmap(
-        QPixmap(QStringLiteral(":/client_images/images/erweimadengdai.png")));
+    ui->label_qrcode->setPixmap(QPixmap::fromImage(
+        PicturePreload::read(QStringLiteral(":/client_images/images/erweimadengdai.png"))));
 }
 
 void Veskar::clearIdentityPanel()

@@ -30,6 +30,7 @@ private slots:
     void secondCopyExitsAtOnceAndCrashDoesNotBlock();
     void closingTheWindowEndsTheProcessAndReleasesTheGuard();
     void asksTheServiceAtStartThenChecksEveryTwoSeconds();
+    void startsWithoutLoadingImagePlugins();
     void boxBeforeAnyWindowEnds_data();
     void boxBeforeAnyWindowEnds();
     void loginGivenUpEndsWithoutAWindow_data();
@@ -213,6 +214,21 @@ void TestStartup::asksTheServiceAtStartThenChecksEveryTwoSeconds()
     for (const RecordedRequest &check : server.requestsTo("/checkclientqrcode"))
         QCOMPARE(check.target, "/checkclientqrcode?token=LEGACY-TOKEN&machine=" + machine);
 
+    client->kill();
+    client->waitForFinished(5000);
+}
+
+// The window's pictures are all PNG, which Qt reads itself: a reader that asked the image
+// plugins about them would have loaded every one on the way to the first paint.
+void TestStartup::startsWithoutLoadingImagePlugins()
+{
+    auto client = startClient(environment());
+    QVERIFY2(waitForOutput(*client, "hash=", 15000), "the window was not painted");
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(client->processId()));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    QVERIFY(mapped.contains("libQt5Gui"));
+    QVERIFY2(!mapped.contains("/imageformats/"), "an image plugin was loaded at start");
     client->kill();
     client->waitForFinished(5000);
 }

@@ -95,6 +95,18 @@ QByteArray floorSteps(QString *fields)
         + "&token=" + QUrl::toPercentEncoding(QString::fromUtf8(token)) + "&machine=" + machine;
 }
 
+// What both photo files hold, one after the other.
+QByteArray photoFiles()
+{
+    QByteArray bytes;
+    for (const char *name : { "zp1.jpg", "zp2.jpg" }) {
+        QFile file(QString::fromLatin1(name));
+        if (file.open(QIODevice::ReadOnly))
+            bytes += file.readAll();
+    }
+    return bytes;
+}
+
 struct Spread
 {
     double low, median, high;
@@ -124,8 +136,10 @@ int main(int argc, char *argv[])
     QString fields[uploadField::Count] = { QStringLiteral("张三"),
         QStringLiteral("11010519491231002X"), QString(), liveFrameBase64(), QString() };
 
-    if (clientSteps(fields) != floorSteps(fields)) {
-        std::fprintf(stderr, "the two ways build different bodies\n");
+    const QByteArray clientBody = clientSteps(fields);
+    const QByteArray clientFiles = photoFiles();
+    if (clientBody != floorSteps(fields) || clientFiles != photoFiles()) {
+        std::fprintf(stderr, "the two ways build different bodies or photo files\n");
         return 1;
     }
     PlainVerification plain;
