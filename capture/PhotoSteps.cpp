@@ -11,33 +11,6 @@
 #include <QRegularExpression>
 #include <QTemporaryFile>
 
-namespace {
-
-// Writes `picture` beside `path` and renames it over it: a link planted as the photo file is
-// replaced, and the file it pointed to stays as it was.
-bool replaceWith(const QImage &picture, const QString &path, const QByteArray &format)
-{
-    QString temporary;
-    {
-        QTemporaryFile written(path + QStringLiteral(".XXXXXX"));
-        if (!written.open() || !picture.save(&written, format) || !written.flush())
-            return false;
-        written.setAutoRemove(false);
-        temporary = written.fileName();
-    } // Closed only here (its close() keeps the file open): Windows renames no open file.
-    const bool wasLink = QFileInfo(path).isSymLink();
-    if (!workingFiles::replace(temporary, path)) {
-        QFile::remove(temporary);
-        return false;
-    }
-    if (wasLink)
-        consoleLine(
-            "photo file was a link, replaced by a file: ", QFileInfo(path).absoluteFilePath());
-    return true;
-}
-
-} // namespace
-
 namespace photoSteps {
 
 const char cardPhotoFile[] = "zp1.jpg";
@@ -70,18 +43,26 @@ bool save(const QImage &picture, const char *file)
 {
     if (picture.isNull())
         return false;
+    // Written beside it and renamed over it: a link planted as the photo file is replaced, and
+    // the file it pointed to stays as it was.
     const QString path = QString::fromLatin1(file);
-    const QByteArray format = QFileInfo(path).suffix().toLatin1();
-    QFile rewritten(path);
-    if (workingFiles::openForRewriteNoLink(rewritten) != workingFiles::Opened::Yes)
-        return replaceWith(picture, path, format);
-    if (picture.save(&rewritten, format) && rewritten.flush())
-        return true;
-    // A photo cut short (a full disk) is no photo. Its unwritten rest fails the close, which
-    // would keep QFile::remove() from removing it.
-    rewritten.close();
-    QFile::remove(path);
-    return false;
+    QString temporary;
+    {
+        QTemporaryFile written(path + QStringLiteral(".XXXXXX"));
+        if (!written.open() || !picture.save(&written, QFileInfo(path).suffix().toLatin1())
+            || !written.flush())
+            return false;
+        written.setAutoRemove(false);
+        temporary = written.fileName();
+    } // Closed only here (its close() keeps the file open): Windows renames no open file.
+    const bool wasLink = QFileInfo(path).isSymLink();
+    if (!workingFiles::replace(temporary, path)) {
+        QFile::remove(temporary);
+        return false;
+    }
+    if (wasLink)
+        consoleLine("photo file was a link, replaced by a file: ", absolutePath(file));
+    return true;
 }
 
 QString jpegBase64(const QImage &picture)

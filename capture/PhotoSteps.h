@@ -24,10 +24,9 @@ QImage fromBase64(const QString &text);
 // `picture` scaled to fit `size` keeping its aspect ratio, with the fast transformation.
 QImage fitted(const QImage &picture, const QSize &size);
 
-// Writes `picture` to `file` in the format of the suffix at default quality, over an older
-// file; a link in its place (or anything but a plain file of one name) is replaced, not
-// followed. A null picture writes nothing and leaves an older file. False when no photo was
-// written; one that failed part way (a full disk) leaves no file.
+// Writes `picture` to `file` in the format of the suffix at default quality, replacing an older
+// file in one step (a link in its place is replaced, not followed); a null picture writes
+// nothing. False when nothing was written.
 bool save(const QImage &picture, const char *file);
 
 // Base64 text of `picture` encoded as JPEG at default quality; empty for a null picture.

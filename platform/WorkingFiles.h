@@ -15,11 +15,6 @@ enum class Opened { Yes, RefusedLink, Failed };
 // place is not followed.
 Opened openForAppendNoLink(QFile &file);
 
-// Opens `file` (its name set) for writing it anew, emptied, creating it when missing. Anything
-// but a plain file with one name is refused and left as it is: a symbolic link, a second name
-// of another file, a pipe or a device.
-Opened openForRewriteNoLink(QFile &file);
-
 // Moves `from` to `to` in one step, replacing whatever `to` names, a link itself rather than
 // its target.
 bool replace(const QString &from, const QString &to);

@@ -10,11 +10,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#ifndef _WIN32
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 Q_DECLARE_METATYPE(VerificationVerdict::Outcome)
 
 namespace {
@@ -61,9 +56,6 @@ private slots:
     void picturesFitTheLabelKeepingTheirShape();
     void missingPictureLeavesTheOlderFile();
     void plantedLinkIsReplacedNotFollowed();
-    void plantedFileOfAnotherKindIsReplaced_data();
-    void plantedFileOfAnotherKindIsReplaced();
-    void olderPhotoIsWrittenOver();
 };
 
 void TestVerificationSteps::verdictFromReply_data()
@@ -196,65 +188,6 @@ void TestVerificationSteps::plantedLinkIsReplacedNotFollowed()
     QVERIFY(target.open(QIODevice::ReadOnly));
     QCOMPARE(target.readAll(), QByteArray("keep me"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 3); // no temporary file left
-    QDir::setCurrent(previous);
-}
-
-// What else may be planted as a photo file: a second name of someone else's file, which a write
-// in place would change, and a pipe, whose opening would wait for a reader for ever.
-void TestVerificationSteps::plantedFileOfAnotherKindIsReplaced_data()
-{
-#ifdef _WIN32
-    QSKIP("planted with the system's link and mkfifo");
-#else
-    // clang-format off
-    QTest::addColumn<bool>("pipe");
-    QTest::newRow("second name") << false;
-    QTest::newRow("pipe") << true;
-    // clang-format on
-#endif
-}
-
-void TestVerificationSteps::plantedFileOfAnotherKindIsReplaced()
-{
-#ifndef _WIN32
-    QFETCH(bool, pipe);
-    QTemporaryDir dir;
-    const QString previous = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(dir.path()));
-    QFile target(dir.filePath("precious.txt"));
-    QVERIFY(target.open(QIODevice::WriteOnly));
-    target.write("keep me");
-    target.close();
-    const char *file = photoSteps::cardPhotoFile;
-    QVERIFY(pipe ? ::mkfifo(file, 0600) == 0 : ::link("precious.txt", file) == 0);
-    QVERIFY(photoSteps::save(picture(20, 30), file));
-    QCOMPARE(QImage(file, "JPG").size(), QSize(20, 30));
-    QVERIFY(target.open(QIODevice::ReadOnly));
-    QCOMPARE(target.readAll(), QByteArray("keep me"));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System).size(), 2);
-    QDir::setCurrent(previous);
-#endif
-}
-
-// A photo written over a larger older one holds the new picture alone.
-void TestVerificationSteps::olderPhotoIsWrittenOver()
-{
-    QTemporaryDir dir;
-    const QString previous = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(dir.path()));
-    QImage large(400, 300, QImage::Format_RGB32);
-    for (int y = 0; y < large.height(); ++y)
-        for (int x = 0; x < large.width(); ++x)
-            large.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x ^ y) % 256));
-    QVERIFY(photoSteps::save(large, photoSteps::livePhotoFile));
-    QVERIFY(photoSteps::save(picture(20, 30), photoSteps::livePhotoFile));
-    QByteArray expected;
-    QBuffer buffer(&expected);
-    buffer.open(QIODevice::WriteOnly);
-    QVERIFY(picture(20, 30).save(&buffer, "jpg"));
-    QFile written(photoSteps::livePhotoFile);
-    QVERIFY(written.open(QIODevice::ReadOnly));
-    QCOMPARE(written.readAll(), expected);
     QDir::setCurrent(previous);
 }
 

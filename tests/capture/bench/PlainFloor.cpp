@@ -210,13 +210,16 @@ void appendPercentEncoded(std::string &body, const std::string &value)
     }
 }
 
+// Written beside its name and renamed over it, as the client replaces its photo files (a link
+// planted there must be replaced, not followed): the same file work on both sides.
 bool writeFile(const char *path, const std::string &bytes)
 {
-    std::FILE *file = std::fopen(path, "wb");
+    const std::string beside = std::string(path) + ".new";
+    std::FILE *file = std::fopen(beside.c_str(), "wb");
     if (!file)
         return false;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
+    return std::fclose(file) == 0 && written && std::rename(beside.c_str(), path) == 0;
 }
 
 } // namespace
