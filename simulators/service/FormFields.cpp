@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 int hexValue(char c)
@@ -17,17 +21,38 @@ int hexValue(char c)
     return -1;
 }
 
-// The high bit of each of the eight bytes of `word` that is '%' or '+', exact from the lowest
-// (first) byte up to the first one found (the classic test for a zero byte, applied to the word
-// XORed with each of the two).
-quint64 escapes(quint64 word)
+#if defined(__SSE2__)
+const int stride = 16;
+
+// Copies the `stride` bytes at `from` to `to` and tells how many come before the first '%' or
+// '+' among them.
+int copyPlain(const char *from, char *to)
 {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(to), bytes);
+    const int found = _mm_movemask_epi8(_mm_or_si128(
+        _mm_cmpeq_epi8(bytes, _mm_set1_epi8('%')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('+'))));
+    return found ? __builtin_ctz(unsigned(found)) : stride;
+}
+#else
+const int stride = 8;
+
+int copyPlain(const char *from, char *to)
+{
+    // The high bit of each byte that is '%' or '+', exact from the lowest (first) byte up to
+    // the first one found (the classic test for a zero byte, applied to the word XORed with
+    // each of the two).
     const quint64 ones = 0x0101010101010101ull;
     const quint64 highs = 0x8080808080808080ull;
+    quint64 word;
+    std::memcpy(&word, from, 8);
+    std::memcpy(to, &word, 8);
     const quint64 percent = word ^ (ones * '%');
     const quint64 plus = word ^ (ones * '+');
-    return (((percent - ones) & ~percent) | ((plus - ones) & ~plus)) & highs;
+    const quint64 found = (((percent - ones) & ~percent) | ((plus - ones) & ~plus)) & highs;
+    return found ? __builtin_ctzll(found) / 8 : stride;
 }
+#endif
 
 // The bytes of [from, to) with %XX and "+" decoded, or nothing for a malformed %.
 std::optional<QByteArray> percentDecoded(const char *from, const char *to)
@@ -36,17 +61,13 @@ std::optional<QByteArray> percentDecoded(const char *from, const char *to)
     char *next = out.data();
     const char *at = from;
     while (at < to) {
-        // Eight bytes at a time up to the next escape: most of a Base64 photo. The decoded text
-        // is never longer than what is left, so the eight bytes fit where they land.
-        if (to - at >= 8) {
-            quint64 word;
-            std::memcpy(&word, at, 8);
-            std::memcpy(next, &word, 8);
-            const quint64 found = escapes(word);
-            const int plain = found ? __builtin_ctzll(found) / 8 : 8;
+        // A stride at a time up to the next escape: most of a Base64 photo. The decoded text is
+        // never longer than what is left, so the stride fits where it lands.
+        if (to - at >= stride) {
+            const int plain = copyPlain(at, next);
             next += plain;
             at += plain;
-            if (plain == 8)
+            if (plain == stride)
                 continue;
         }
         const char c = *at;
