@@ -1,5 +1,7 @@
 #include "service/PictureHeader.h"
 
+#include <cstring>
+
 namespace {
 
 quint32 bigEndian(const QByteArray &bytes, qint64 at, int length)
@@ -25,13 +27,18 @@ bool isStandaloneJpegMarker(uchar marker)
 // a stuffed zero, a restart marker or a fill byte. The end of the file when there is none.
 qint64 endOfScanData(const QByteArray &bytes, qint64 at)
 {
+    const char *const data = bytes.constData();
     const qint64 size = bytes.size();
-    for (; at + 1 < size; ++at) {
-        if (uchar(bytes.at(int(at))) != 0xFF)
-            continue;
-        const uchar next = uchar(bytes.at(int(at) + 1));
+    // memchr to each 0xFF: they are rare in entropy-coded data, which is most of a photo.
+    while (at + 1 < size) {
+        const void *found = std::memchr(data + at, 0xFF, std::size_t(size - 1 - at));
+        if (!found)
+            break;
+        at = static_cast<const char *>(found) - data;
+        const uchar next = uchar(data[at + 1]);
         if (next != 0x00 && next != 0xFF && !isStandaloneJpegMarker(next))
             return at;
+        ++at;
     }
     return size;
 }

@@ -20,7 +20,6 @@
 
 namespace {
 
-const QString timeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 const int passwordRounds = 20000;
 
 const char *const schema[] = {
@@ -537,7 +536,7 @@ void DevDatabase::setQrText(int accountId, const QString &text)
 
 void DevDatabase::queueCustomer(int accountId, const Customer &customer)
 {
-    const QString queued = QDateTime::currentDateTime().toString(timeFormat);
+    const QString queued = m_localTime.now();
     WriteTransaction write(*this);
     run(QStringLiteral("INSERT INTO customers (account_id, name, id_number, photo, checksum,"
                        " queued) VALUES (?, ?, ?, ?, ?, ?)"),
@@ -579,7 +578,7 @@ DevDatabase::Charge DevDatabase::charge(int accountId, const QString &personId,
     const QString &checksum, const QString &path, bool passed)
 {
     // Worked out before the write lock is taken: the local time asks the system's time zone.
-    const QString created = QDateTime::currentDateTime().toString(timeFormat);
+    const QString created = m_localTime.now();
     WriteTransaction write(*this);
     Charge charge;
     charge.personId = personId;

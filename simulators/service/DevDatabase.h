@@ -1,6 +1,7 @@
 #ifndef VESKAR_DEVDATABASE_H
 #define VESKAR_DEVDATABASE_H
 
+#include "simulators/service/LocalTimeText.h"
 #include "simulators/service/SqliteStatement.h"
 
 #include <QByteArray>
@@ -194,6 +195,7 @@ private:
     std::mutex m_connectionsMutex;
     std::vector<std::unique_ptr<Connection>> m_connections;
     std::unique_ptr<SessionCache> m_sessions;
+    LocalTimeText m_localTime; // of new records and queued customers
     std::unique_ptr<WalCheckpointer> m_checkpointer;
 };
 

@@ -162,10 +162,10 @@ void DevServer::logRequest(const httplib::Request &request, const httplib::Respo
     if (isAdminPath(request.path))
         return;
     // Only the part of the body the log keeps is copied.
-    const std::string &body = request.body;
+    const QByteArray body = HttpExchange::bodyOf(request);
     m_context.requests.add(method, path, HttpExchange::queryOf(request),
-        QByteArray(body.data(), int(std::min(body.size(), size_t(RequestLog::maxBodyBytes)))),
-        int(body.size()), response.status);
+        QByteArray(body.constData(), std::min(body.size(), RequestLog::maxBodyBytes)), body.size(),
+        response.status);
 }
 
 int DevServer::bind(const QString &host, int port)

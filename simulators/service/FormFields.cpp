@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 int hexValue(char c)
@@ -17,78 +21,84 @@ int hexValue(char c)
     return -1;
 }
 
-// The high bit of each of the eight bytes of `word` that is '%' or '+', exact from the lowest
-// (first) byte up to the first one found (the classic test for a zero byte, applied to the word
-// XORed with each of the two).
-quint64 escapes(quint64 word)
+#if defined(__SSE2__)
+const int stride = 16;
+
+// Copies the `stride` bytes at `from` to `to` and tells how many come before the first '%' or
+// '+' among them. Any byte from 0x80 up among them sets `high`.
+int copyPlain(const char *from, char *to, int *high)
 {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(to), bytes);
+    *high |= _mm_movemask_epi8(bytes);
+    const int found = _mm_movemask_epi8(_mm_or_si128(
+        _mm_cmpeq_epi8(bytes, _mm_set1_epi8('%')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('+'))));
+    return found ? __builtin_ctz(unsigned(found)) : stride;
+}
+#else
+const int stride = 8;
+
+int copyPlain(const char *from, char *to, int *high)
+{
+    // The high bit of each byte that is '%' or '+', exact from the lowest (first) byte up to
+    // the first one found (the classic test for a zero byte, applied to the word XORed with
+    // each of the two).
     const quint64 ones = 0x0101010101010101ull;
     const quint64 highs = 0x8080808080808080ull;
+    quint64 word;
+    std::memcpy(&word, from, 8);
+    std::memcpy(to, &word, 8);
+    *high |= (word & highs) != 0;
     const quint64 percent = word ^ (ones * '%');
     const quint64 plus = word ^ (ones * '+');
-    return (((percent - ones) & ~percent) | ((plus - ones) & ~plus)) & highs;
+    const quint64 found = (((percent - ones) & ~percent) | ((plus - ones) & ~plus)) & highs;
+    return found ? __builtin_ctzll(found) / 8 : stride;
 }
+#endif
 
-// The bytes of [from, to) with %XX and "+" decoded, or nothing for a malformed %.
-std::optional<QByteArray> percentDecoded(const char *from, const char *to)
+// The bytes of [from, to) with %XX and "+" decoded, or nothing for a malformed %. `ascii` tells
+// whether they are all below 0x80, seen on the way: a photo needs no second look.
+std::optional<QByteArray> percentDecoded(const char *from, const char *to, bool *ascii)
 {
+    // A byte from 0x80 up in [from, to) stands for itself (an escape is ASCII).
+    int highBits = 0;
     QByteArray out(int(to - from), Qt::Uninitialized);
     char *next = out.data();
     const char *at = from;
     while (at < to) {
-        // Eight bytes at a time up to the next escape: most of a Base64 photo. The decoded text
-        // is never longer than what is left, so the eight bytes fit where they land.
-        if (to - at >= 8) {
-            quint64 word;
-            std::memcpy(&word, at, 8);
-            std::memcpy(next, &word, 8);
-            const quint64 found = escapes(word);
-            const int plain = found ? __builtin_ctzll(found) / 8 : 8;
+        // A stride at a time up to the next escape: most of a Base64 photo. The decoded text is
+        // never longer than what is left, so the stride fits where it lands.
+        if (to - at >= stride) {
+            const int plain = copyPlain(at, next, &highBits);
             next += plain;
             at += plain;
-            if (plain == 8)
+            if (plain == stride)
                 continue;
         }
         const char c = *at;
         if (c == '+') {
             *next++ = ' ';
         } else if (c != '%') {
+            highBits |= c & 0x80;
             *next++ = c;
         } else {
             const int high = to - at > 1 ? hexValue(at[1]) : -1;
             const int low = to - at > 2 ? hexValue(at[2]) : -1;
             if (high < 0 || low < 0)
                 return std::nullopt;
+            highBits |= high & 0x8; // its first digit 8 or more: the byte is from 0x80 up
             *next++ = char(high * 16 + low);
             at += 2;
         }
         ++at;
     }
     out.truncate(int(next - out.data()));
+    *ascii = highBits == 0;
     return out;
-}
-
-bool isAscii(const QByteArray &bytes)
-{
-    // Eight bytes at a time: photos are long.
-    const char *at = bytes.constData();
-    const char *const end = at + bytes.size();
-    quint64 high = 0;
-    for (; end - at >= 8; at += 8) {
-        quint64 word;
-        std::memcpy(&word, at, sizeof word);
-        high |= word;
-    }
-    for (; at < end; ++at)
-        high |= quint64(static_cast<unsigned char>(*at));
-    return (high & 0x8080808080808080ull) == 0;
 }
 
 bool isUtf8(const QByteArray &bytes)
 {
-    // Photos are long and plain ASCII: that answer needs no decoding.
-    if (isAscii(bytes))
-        return true;
     QTextCodec::ConverterState state;
     QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
     return state.invalidChars == 0 && state.remainingChars == 0;
@@ -114,13 +124,16 @@ std::optional<FormFields> FormFields::parse(const QByteArray &encoded, QString *
             continue;
         }
         const char *const eq = find(pair, pairEnd, '=');
-        const auto name = percentDecoded(pair, eq);
-        const auto value = eq < pairEnd ? percentDecoded(eq + 1, pairEnd) : QByteArray();
+        bool nameAscii = true;
+        bool valueAscii = true;
+        const auto name = percentDecoded(pair, eq, &nameAscii);
+        const auto value
+            = eq < pairEnd ? percentDecoded(eq + 1, pairEnd, &valueAscii) : QByteArray();
         if (!name || !value) {
             *error = QStringLiteral("百分号编码不正确");
             return std::nullopt;
         }
-        if (!isUtf8(*name) || name->isEmpty()) {
+        if ((!nameAscii && !isUtf8(*name)) || name->isEmpty()) {
             *error = QStringLiteral("参数名不正确");
             return std::nullopt;
         }
@@ -130,6 +143,8 @@ std::optional<FormFields> FormFields::parse(const QByteArray &encoded, QString *
             return std::nullopt;
         }
         fields.m_values.insert(key, *value);
+        if (!valueAscii)
+            fields.m_beyondAscii.insert(key);
         pair = pairEnd + 1;
     }
     return fields;
@@ -161,7 +176,7 @@ QString FormFields::checkNames(const QStringList &required, const QStringList &o
             return QStringLiteral("未知参数 %1").arg(it.key());
     }
     for (auto it = m_values.cbegin(); it != m_values.cend(); ++it) {
-        if (!isUtf8(it.value()))
+        if (m_beyondAscii.contains(it.key()) && !isUtf8(it.value()))
             return QStringLiteral("参数 %1 不是 UTF-8 文本").arg(it.key());
     }
     return {};

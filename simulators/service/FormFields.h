@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,8 @@ public:
 
 private:
     QMap<QString, QByteArray> m_values;
+    // The names whose values have bytes from 0x80 up: only those need a look for UTF-8.
+    QSet<QString> m_beyondAscii;
 };
 
 #endif // VESKAR_FORMFIELDS_H

@@ -1,6 +1,7 @@
 #include "simulators/service/HttpExchange.h"
 
 #include "simulators/service/Envelope.h"
+#include "simulators/service/RequestStream.h"
 
 #include <QHostAddress>
 #include <QJsonDocument>
@@ -8,6 +9,22 @@
 #include <httplib.h>
 
 #include <algorithm>
+
+namespace {
+
+// A body of a declared length, neither chunked nor compressed, lies in the request's bytes as
+// it is: taken from there rather than copied through httplib's reader piece by piece.
+bool tookBodyInPlace(const httplib::Request &request)
+{
+    RequestStream *const stream = RequestStream::current();
+    if (!stream || !request.has_header("Content-Length") || request.has_header("Transfer-Encoding")
+        || request.has_header("Content-Encoding"))
+        return false;
+    const auto length = request.get_header_value<uint64_t>("Content-Length");
+    return length <= HttpExchange::maxBodyBytes && stream->takeBodyInPlace(std::size_t(length));
+}
+
+} // namespace
 
 HttpExchange::HttpExchange(const httplib::Request &request, httplib::Response &response)
     : m_request(request)
@@ -45,6 +62,11 @@ HttpExchange::bodyHandler(Action action)
             response.status = 400; // the error handler answers
             return;
         }
+        if (tookBodyInPlace(request)) {
+            HttpExchange exchange(request, response);
+            action(exchange);
+            return;
+        }
         std::string body;
         body.reserve(
             std::min<size_t>(request.get_header_value<uint64_t>("Content-Length"), maxBodyBytes));
@@ -80,10 +102,21 @@ QByteArray HttpExchange::rawQuery() const
     return queryOf(m_request);
 }
 
+QByteArray HttpExchange::bodyOf(const httplib::Request &request)
+{
+    // No copy: the request outlives its exchange and its log line, and photos make bodies
+    // large.
+    const RequestStream *const stream = RequestStream::current();
+    if (request.body.empty() && stream && !stream->bodyInPlace().empty()) {
+        const std::string_view body = stream->bodyInPlace();
+        return QByteArray::fromRawData(body.data(), int(body.size()));
+    }
+    return QByteArray::fromRawData(request.body.data(), int(request.body.size()));
+}
+
 QByteArray HttpExchange::body() const
 {
-    // No copy: the request outlives the exchange, and photos make bodies large.
-    return QByteArray::fromRawData(m_request.body.data(), int(m_request.body.size()));
+    return bodyOf(m_request);
 }
 
 bool HttpExchange::fromLoopback(const httplib::Request &request)

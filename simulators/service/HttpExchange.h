@@ -40,6 +40,8 @@ public:
     // The query of the request target as it arrived, without "?".
     static QByteArray queryOf(const httplib::Request &request);
     static bool fromLoopback(const httplib::Request &request);
+    // The body of a request whose route reads it (shared, not copied).
+    static QByteArray bodyOf(const httplib::Request &request);
 
     QString path() const;
     QString method() const;

@@ -7,6 +7,8 @@ namespace {
 
 const char continueLine[] = "HTTP/1.1 100 Continue\r\n\r\n";
 
+thread_local RequestStream *answered = nullptr;
+
 } // namespace
 
 RequestStream::RequestStream(
@@ -16,6 +18,26 @@ RequestStream::RequestStream(
     , m_peers(peers)
     , m_continueSent(continueSent)
 {
+    answered = this;
+}
+
+RequestStream::~RequestStream()
+{
+    answered = nullptr;
+}
+
+RequestStream *RequestStream::current()
+{
+    return answered;
+}
+
+bool RequestStream::takeBodyInPlace(std::size_t length)
+{
+    if (m_size - m_read < length)
+        return false;
+    m_bodyInPlace = std::string_view(m_data + m_read, length);
+    m_read += length;
+    return true;
 }
 
 bool RequestStream::is_readable() const

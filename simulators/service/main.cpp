@@ -9,6 +9,8 @@
 #include "simulators/service/ServiceOutput.h"
 #include "simulators/service/SmsOutbox.h"
 
+#include "platform/MemoryReuse.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 
@@ -40,6 +42,9 @@ QString urlHost(const QString &host)
 
 int main(int argc, char *argv[])
 {
+    // Record lists and photos are buffers of a megabyte, freed by every worker many times a
+    // second.
+    keepFreedMemoryForReuse();
     // Pictures are drawn on QImage and text is drawn as strokes: no display, no GUI application.
     QCoreApplication app(argc, argv);
     int exitCode = 0;

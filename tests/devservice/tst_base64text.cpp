@@ -11,6 +11,7 @@ private slots:
     void decode_data();
     void decode();
     void agreesWithQtOnEveryLength();
+    void faultAnywhereInALongText();
 };
 
 void TestBase64Text::decode_data()
@@ -55,6 +56,27 @@ void TestBase64Text::agreesWithQtOnEveryLength()
         QCOMPARE(Base64Text::decode(bytes.toBase64(QByteArray::OmitTrailingEquals)).value_or("-"),
             bytes);
         bytes.append(char(length * 37 + 11));
+    }
+}
+
+// Long texts are decoded a block of digits at a time: a fault in any place of any block counts
+// as it does in a short text.
+void TestBase64Text::faultAnywhereInALongText()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 300; ++i)
+        bytes.append(char(i * 91 + 7));
+    const QByteArray text = bytes.toBase64();
+    for (int at = 0; at < text.size(); ++at) {
+        QByteArray broken = text;
+        QCOMPARE(Base64Text::decode(QByteArray(text).insert(at, "\r\n")).value_or("-"), bytes);
+        QVERIFY2(!Base64Text::decode(broken.replace(at, 1, "-")), qPrintable(QString::number(at)));
+        broken[at] = '\x80';
+        QVERIFY2(!Base64Text::decode(broken), qPrintable(QString::number(at)));
+        if (at < text.size() - 4) {
+            broken[at] = '=';
+            QVERIFY2(!Base64Text::decode(broken), qPrintable(QString::number(at)));
+        }
     }
 }
 

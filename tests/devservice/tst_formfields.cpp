@@ -3,7 +3,8 @@
 #include <QTest>
 
 // The form parser's decoding, with the escape at every place in a run of plain bytes: the
-// parser copies eight bytes at a time up to the next escape.
+// parser copies a stride of bytes at a time up to the next escape, and notes bytes from 0x80 up
+// on the way.
 class TestFormFields : public QObject
 {
     Q_OBJECT
@@ -13,12 +14,14 @@ private slots:
     void decodesEscapesAnywhere();
     void refusesMalformedEscapesAnywhere_data();
     void refusesMalformedEscapesAnywhere();
+    void utf8CheckSeesEveryByte_data();
+    void utf8CheckSeesEveryByte();
 };
 
 namespace {
 
-// Longer than two words on either side of every offset tried.
-const int runs = 20;
+// Longer than two strides on either side of every offset tried.
+const int runs = 40;
 
 } // namespace
 
@@ -69,6 +72,32 @@ void TestFormFields::refusesMalformedEscapesAnywhere()
         QString error;
         QVERIFY(!FormFields::parse(body, &error));
         QVERIFY(!error.isEmpty());
+    }
+}
+
+void TestFormFields::utf8CheckSeesEveryByte_data()
+{
+    QTest::addColumn<QByteArray>("inserted");
+    QTest::addColumn<bool>("utf8");
+    QTest::newRow("raw high byte") << QByteArray("\xFF") << false;
+    QTest::newRow("escaped high byte") << QByteArray("%FF") << false;
+    QTest::newRow("cut character") << QByteArray("%E5%BC") << false;
+    QTest::newRow("raw character") << QByteArray("\xE5\xBC\xA0") << true;
+    QTest::newRow("escaped character") << QByteArray("%E5%BC%A0") << true;
+    QTest::newRow("escaped ASCII") << QByteArray("%7F") << true;
+}
+
+void TestFormFields::utf8CheckSeesEveryByte()
+{
+    QFETCH(QByteArray, inserted);
+    QFETCH(bool, utf8);
+    for (int offset = 0; offset < runs; ++offset) {
+        const QByteArray value
+            = QByteArray(offset, 'a') + inserted + QByteArray(runs - offset, 'b');
+        QString error;
+        const auto fields = FormFields::parse("zp2=" + value + "&id=1", &error);
+        QVERIFY2(fields, qPrintable(error));
+        QCOMPARE(fields->checkNames({ "zp2", "id" }).isEmpty(), utf8);
     }
 }
 
