@@ -1,5 +1,6 @@
 #include "simulators/service/DevDatabase.h"
 
+#include "simulators/service/GroupCommit.h"
 #include "simulators/service/SessionCache.h"
 #include "simulators/service/SqliteStatement.h"
 #include "simulators/service/WalCheckpointer.h"
@@ -190,6 +191,8 @@ DevDatabase::DevDatabase()
     : m_instance(nextInstance++)
     , m_connectionPrefix(QStringLiteral("devservice-%1-").arg(m_instance))
     , m_sessions(std::make_unique<SessionCache>())
+    , m_charges(std::make_unique<GroupCommit>(
+          [this](const std::vector<GroupCommit::Write *> &writes) { writeTogether(writes); }))
 {
 }
 
@@ -579,7 +582,15 @@ DevDatabase::Charge DevDatabase::charge(int accountId, const QString &personId,
 {
     // Worked out before the write lock is taken: the local time asks the system's time zone.
     const QString created = m_localTime.now();
-    WriteTransaction write(*this);
+    Charge charge;
+    m_charges->write(
+        [&] { charge = applyCharge(accountId, personId, checksum, path, passed, created); });
+    return charge;
+}
+
+DevDatabase::Charge DevDatabase::applyCharge(int accountId, const QString &personId,
+    const QString &checksum, const QString &path, bool passed, const QString &created)
+{
     Charge charge;
     charge.personId = personId;
     if (!checksum.isEmpty()) {
@@ -605,9 +616,25 @@ DevDatabase::Charge DevDatabase::charge(int accountId, const QString &personId,
         { accountId, created, charge.personId, charge.balance, path, passed });
     if (!checksum.isEmpty())
         run(QStringLiteral("UPDATE customers SET used = 1 WHERE checksum = ?"), { checksum });
-    write.commit();
     charge.result = Charge::Charged;
     return charge;
+}
+
+void DevDatabase::writeTogether(const std::vector<GroupCommit::Write *> &writes)
+{
+    WriteTransaction write(*this);
+    for (GroupCommit::Write *each : writes) {
+        // A savepoint each: a write that fails is undone alone, and the others land.
+        run(QStringLiteral("SAVEPOINT shared"));
+        try {
+            each->apply();
+        } catch (...) {
+            each->failure = std::current_exception();
+            run(QStringLiteral("ROLLBACK TO shared"));
+        }
+        run(QStringLiteral("RELEASE shared"));
+    }
+    write.commit();
 }
 
 void DevDatabase::forEachRecord(int accountId, const QString &from, const QString &to,

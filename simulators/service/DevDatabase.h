@@ -1,6 +1,7 @@
 #ifndef VESKAR_DEVDATABASE_H
 #define VESKAR_DEVDATABASE_H
 
+#include "simulators/service/GroupCommit.h"
 #include "simulators/service/LocalTimeText.h"
 #include "simulators/service/SqliteStatement.h"
 
@@ -146,7 +147,8 @@ public:
     std::optional<Customer> deliveredCustomer(int accountId, const QString &checksum);
 
     // Deducts one point and writes the record, for `personId` or, when `checksum` is given, for
-    // the delivered customer who carries it (whose checksum is then used up).
+    // the delivered customer who carries it (whose checksum is then used up). Charges that come
+    // together are committed together (GroupCommit): each still returns only once its own is.
     Charge charge(int accountId, const QString &personId, const QString &checksum,
         const QString &path, bool passed);
     // A record as the client's list shows it; the texts are UTF-8, valid during the visit only.
@@ -187,6 +189,9 @@ private:
     std::optional<Session> readSession(const QByteArray &tokenDigest);
     static int walCommitted(void *database, sqlite3 *connection, const char *name, int frames);
     void checkpoint();
+    Charge applyCharge(int accountId, const QString &personId, const QString &checksum,
+        const QString &path, bool passed, const QString &created);
+    void writeTogether(const std::vector<GroupCommit::Write *> &writes);
 
     const quint64 m_instance;
     const QString m_connectionPrefix;
@@ -195,6 +200,7 @@ private:
     std::mutex m_connectionsMutex;
     std::vector<std::unique_ptr<Connection>> m_connections;
     std::unique_ptr<SessionCache> m_sessions;
+    std::unique_ptr<GroupCommit> m_charges;
     LocalTimeText m_localTime; // of new records and queued customers
     std::unique_ptr<WalCheckpointer> m_checkpointer;
 };
