@@ -181,6 +181,13 @@ public:
         // Once committed: a read that began before sees the old state and keeps no copy.
         m_database.m_sessions->invalidate();
     }
+    // A commit that changed, of what sessions hold, only the points of these accounts.
+    void commit(const QHash<int, int> &pointsOfAccount)
+    {
+        m_database.run(QStringLiteral("COMMIT"));
+        m_committed = true;
+        m_database.m_sessions->setPoints(pointsOfAccount);
+    }
 
 private:
     DevDatabase &m_database;
@@ -611,6 +618,7 @@ DevDatabase::Charge DevDatabase::applyCharge(int accountId, const QString &perso
         }
         charge.balance = balance->value(0).toInt();
     }
+    m_chargedPoints[accountId] = charge.balance;
     run(QStringLiteral("INSERT INTO records (account_id, created, person_id, actual_cost,"
                        " balance, path, passed) VALUES (?, ?, ?, 1, ?, ?, ?)"),
         { accountId, created, charge.personId, charge.balance, path, passed });
@@ -623,6 +631,8 @@ DevDatabase::Charge DevDatabase::applyCharge(int accountId, const QString &perso
 void DevDatabase::writeTogether(const std::vector<GroupCommit::Write *> &writes)
 {
     WriteTransaction write(*this);
+    m_chargedPoints.clear();
+    bool undone = false;
     for (GroupCommit::Write *each : writes) {
         // A savepoint each: a write that fails is undone alone, and the others land.
         run(QStringLiteral("SAVEPOINT shared"));
@@ -631,10 +641,15 @@ void DevDatabase::writeTogether(const std::vector<GroupCommit::Write *> &writes)
         } catch (...) {
             each->failure = std::current_exception();
             run(QStringLiteral("ROLLBACK TO shared"));
+            undone = true;
         }
         run(QStringLiteral("RELEASE shared"));
     }
-    write.commit();
+    // The points noted by a write that was undone are not the file's.
+    if (undone)
+        write.commit();
+    else
+        write.commit(m_chargedPoints);
 }
 
 void DevDatabase::forEachRecord(int accountId, const QString &from, const QString &to,

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -201,6 +202,7 @@ private:
     std::vector<std::unique_ptr<Connection>> m_connections;
     std::unique_ptr<SessionCache> m_sessions;
     std::unique_ptr<GroupCommit> m_charges;
+    QHash<int, int> m_chargedPoints; // by the charges of the transaction being written
     LocalTimeText m_localTime; // of new records and queued customers
     std::unique_ptr<WalCheckpointer> m_checkpointer;
 };

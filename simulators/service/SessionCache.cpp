@@ -22,3 +22,20 @@ void SessionCache::keep(
         m_copies.clear();
     m_copies.insert(tokenDigest, Copy { session, readGeneration, read });
 }
+
+void SessionCache::setPoints(const QHash<int, int> &pointsOfAccount)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    // A read that began before the write keeps nothing of what it read.
+    const quint64 before = m_generation++;
+    for (Copy &copy : m_copies) {
+        if (copy.generation != before)
+            continue;
+        copy.generation = before + 1;
+        if (copy.session.account) {
+            const auto points = pointsOfAccount.constFind(copy.session.account->id);
+            if (points != pointsOfAccount.cend())
+                copy.session.account->points = *points;
+        }
+    }
+}

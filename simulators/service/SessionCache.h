@@ -27,6 +27,9 @@ public:
     quint64 generation() const { return m_generation; }
     // After every write: the copies kept so far may be out of date.
     void invalidate() { ++m_generation; }
+    // After a write that changed, of what a copy holds, only the points of these accounts (a
+    // charge): their copies take the new points, and every copy stays.
+    void setPoints(const QHash<int, int> &pointsOfAccount);
 
     std::optional<DevDatabase::Session> find(const QByteArray &tokenDigest) const;
     // Kept unless a write came between the read and now.
