@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QVariant>
@@ -216,15 +217,19 @@ DevDatabase::~DevDatabase()
 
 DevDatabase::Connection &DevDatabase::connection()
 {
-    if (threadConnection.instance == m_instance)
-        return *static_cast<Connection *>(threadConnection.connection);
+    if (threadConnection.instance != m_instance)
+        threadConnection = { m_instance, &openConnection() };
+    return *static_cast<Connection *>(threadConnection.connection);
+}
+
+DevDatabase::Connection &DevDatabase::openConnection()
+{
     auto connection = std::make_unique<Connection>();
     std::lock_guard<std::mutex> lock(m_connectionsMutex);
     connection->name = m_connectionPrefix + QString::number(m_connections.size());
     connection->db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection->name);
     connection->db.setDatabaseName(m_path);
     connection->db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(lockWaitMs));
-    threadConnection = { m_instance, connection.get() };
     m_connections.push_back(std::move(connection));
     Connection &opened = *m_connections.back();
     if (!opened.db.open())
@@ -235,7 +240,9 @@ DevDatabase::Connection &DevDatabase::connection()
     opened.handle = *static_cast<sqlite3 *const *>(handle.constData());
     // In place of SQLite's checkpoints inside a commit (WalCheckpointer).
     sqlite3_wal_hook(opened.handle, &DevDatabase::walCommitted, this);
-    run(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    if (sqlite3_exec(opened.handle, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr)
+        != SQLITE_OK)
+        throw Failure(sqlite3_errmsg(opened.handle));
     return opened;
 }
 
@@ -630,6 +637,14 @@ DevDatabase::Charge DevDatabase::applyCharge(int accountId, const QString &perso
 
 void DevDatabase::writeTogether(const std::vector<GroupCommit::Write *> &writes)
 {
+    // On a connection of their own, whichever thread writes them: its cached pages stay valid
+    // from one charge to the next unless another write came between, where a worker's own
+    // connection would read them anew after every charge of the others.
+    if (!m_chargeConnection)
+        m_chargeConnection = &openConnection();
+    const ThreadConnection own = threadConnection;
+    threadConnection = { m_instance, m_chargeConnection };
+    const auto restore = qScopeGuard([own] { threadConnection = own; });
     WriteTransaction write(*this);
     m_chargedPoints.clear();
     bool undone = false;

@@ -173,6 +173,7 @@ private:
 
     // This thread's connection, opened on first use.
     Connection &connection();
+    Connection &openConnection();
     // Runs `sql` (prepared on this thread's first use of it) with `values` bound in order.
     Statement run(const QString &sql, const QVariantList &values = {});
     // The first row of `sql` as `read` takes it from the query, or none when there is no row.
@@ -202,6 +203,7 @@ private:
     std::vector<std::unique_ptr<Connection>> m_connections;
     std::unique_ptr<SessionCache> m_sessions;
     std::unique_ptr<GroupCommit> m_charges;
+    Connection *m_chargeConnection = nullptr; // used by the thread that writes charges
     QHash<int, int> m_chargedPoints; // by the charges of the transaction being written
     LocalTimeText m_localTime; // of new records and queued customers
     std::unique_ptr<WalCheckpointer> m_checkpointer;
