@@ -30,10 +30,11 @@ class WalCheckpointer;
 // connection may only be used by the thread that opened it, so every thread gets its own
 // connection, on which each statement is prepared once and then run with bound values. Reads
 // run side by side (write-ahead log); one mutex keeps writes in order, each write one
-// transaction. Times are kept as local-time text, compared and shown as they are: converting
-// them costs a look at the system's time zone each. A statement that fails (another process holding
-// the write lock past the wait, a full disk) throws Failure: the write it belonged to is rolled
-// back whole.
+// transaction, except charges: those that come together share one (GroupCommit), written on a
+// SQLite connection of their own by one thread at a time. Times are kept as local-time text,
+// compared and shown as they are: converting them costs a look at the system's time zone each. A
+// statement that fails (another process holding the write lock past the wait, a full disk) throws
+// Failure: the write it belonged to is rolled back whole.
 class DevDatabase
 {
 public:
