@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace httplib {
 class ContentReader;
@@ -58,6 +59,7 @@ public:
     void reply(const QJsonObject &object, int status = 200);
     void reply(const ReplyObject &object, int status = 200);
     void replyJson(const QByteArray &json, int status = 200);
+    void replyJson(std::string json, int status = 200);
     void adminError(const QString &text, int status);
     void replyHtml(const QString &html, int status = 200);
     void redirect(const QString &location);
