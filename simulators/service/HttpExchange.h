@@ -59,12 +59,13 @@ public:
     void reply(const QJsonObject &object, int status = 200);
     void reply(const ReplyObject &object, int status = 200);
     void replyJson(const QByteArray &json, int status = 200);
-    void replyJson(std::string json, int status = 200);
     void adminError(const QString &text, int status);
     void replyHtml(const QString &html, int status = 200);
     void redirect(const QString &location);
 
 private:
+    // Takes `json` as the body the library sends.
+    void replyJson(std::string json, int status);
     std::optional<FormFields> parsedFields(
         const QStringList &required, const QStringList &optional, QString *error) const;
 
