@@ -146,5 +146,5 @@ void ClientEndpoints::clientRecord(HttpExchange &exchange)
         account->id, start, end, [&list](const DevDatabase::ListedRecord &record) {
             list.add(record.actualCost, record.balance, record.created, record.personId);
         });
-    exchange.reply(Envelope::successWithEscapedData(exchange.path(), list.take()));
+    exchange.reply(Envelope::successWithDataString(exchange.path(), list.take()));
 }

@@ -41,7 +41,11 @@ const char *const schema[] = {
     "CREATE TABLE IF NOT EXISTS records (id INTEGER PRIMARY KEY, account_id INTEGER NOT NULL,"
     " created TEXT NOT NULL, person_id TEXT NOT NULL, actual_cost INTEGER NOT NULL,"
     " balance INTEGER NOT NULL, path TEXT NOT NULL, passed INTEGER NOT NULL)",
-    "CREATE INDEX IF NOT EXISTS records_by_time ON records (account_id, created)",
+    // The record list's order and every column it shows, so a list never looks a row up in the
+    // table (a day is 10,000 rows). Files made before it have the narrower index it replaces.
+    "DROP INDEX IF EXISTS records_by_time",
+    "CREATE INDEX IF NOT EXISTS records_listed ON records"
+    " (account_id, created, id, actual_cost, balance, person_id)",
     "CREATE INDEX IF NOT EXISTS customers_waiting ON customers (account_id, delivered, id)",
 };
 
@@ -677,7 +681,7 @@ void DevDatabase::forEachRecord(int accountId, const QString &from, const QStrin
                                    " ORDER BY created, id"),
         { accountId, from, to });
     while (rows->next())
-        visit({ rows->integer(0), rows->integer(1), rows->utf8(2), rows->utf8(3) });
+        visit({ rows->integer(0), rows->integer(1), rows->text(2), rows->text(3) });
 }
 
 QList<DevDatabase::Record> DevDatabase::latestRecords(int limit)

@@ -20,6 +20,7 @@ class SqliteStatement;
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -158,8 +159,8 @@ public:
     {
         qint64 actualCost = 0;
         qint64 balance = 0;
-        QByteArray created; // "yyyy-MM-dd hh:mm:ss", local time
-        QByteArray personId;
+        std::string_view created; // "yyyy-MM-dd hh:mm:ss", local time
+        std::string_view personId;
     };
     // The account's records between two times, both inclusive, as "yyyy-MM-dd hh:mm:ss",
     // oldest first.

@@ -39,11 +39,10 @@ ReplyObject Envelope::success(const QString &requestPath, const QString &data, i
     return reply;
 }
 
-ReplyObject Envelope::successWithEscapedData(
-    const QString &requestPath, const QByteArray &escapedData)
+ReplyObject Envelope::successWithDataString(const QString &requestPath, QByteArray dataString)
 {
     ReplyObject reply = success(requestPath);
-    reply.insertEscaped("data", escapedData);
+    reply.insertString("data", std::move(dataString));
     return reply;
 }
 

@@ -45,9 +45,8 @@ public:
     static QString replyPath(const QString &requestPath);
 
     static ReplyObject success(const QString &requestPath, const QString &data = {}, int flag = 0);
-    // The same with the data given escaped, as the content of a JSON string (ReplyObject).
-    static ReplyObject successWithEscapedData(
-        const QString &requestPath, const QByteArray &escapedData);
+    // The same with the data given as a JSON string, quoted and escaped (ReplyObject).
+    static ReplyObject successWithDataString(const QString &requestPath, QByteArray dataString);
     // A refusal; `code` is read as a LoginCode for login paths and as a Code otherwise.
     static ReplyObject refusal(const QString &requestPath, int code, const QString &text);
     // The refusal for a malformed request, in the right family for the path.

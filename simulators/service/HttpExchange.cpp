@@ -167,15 +167,21 @@ void HttpExchange::reply(const QJsonObject &object, int status)
 
 void HttpExchange::reply(const ReplyObject &object, int status)
 {
-    replyJson(object.toJson(), status);
+    // Written where the library sends it from: a record list is a megabyte.
+    replyJson(object.toJsonText(), status);
 }
 
 void HttpExchange::replyJson(const QByteArray &json, int status)
 {
+    replyJson(json.toStdString(), status);
+}
+
+void HttpExchange::replyJson(std::string json, int status)
+{
     m_response.status = status;
-    // Straight from the document's bytes: a record list is a megabyte.
-    m_response.set_content(
-        json.constData(), size_t(json.size()), "application/json; charset=utf-8");
+    m_response.body = std::move(json);
+    m_response.headers.erase("Content-Type");
+    m_response.set_header("Content-Type", "application/json; charset=utf-8");
 }
 
 void HttpExchange::adminError(const QString &text, int status)

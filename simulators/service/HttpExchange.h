@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace httplib {
 class ContentReader;
@@ -63,6 +64,8 @@ public:
     void redirect(const QString &location);
 
 private:
+    // Takes `json` as the body the library sends.
+    void replyJson(std::string json, int status);
     std::optional<FormFields> parsedFields(
         const QStringList &required, const QStringList &optional, QString *error) const;
 

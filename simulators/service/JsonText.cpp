@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -79,15 +80,26 @@ void JsonText::appendString(QByteArray &out, const QByteArray &text)
     out.append('"');
 }
 
-void JsonText::appendNestedString(QByteArray &out, const QByteArray &text)
+void JsonText::appendNestedEscaped(QByteArray &out, const QByteArray &text)
 {
-    // Record times and identity numbers have nothing to escape at either level.
-    const auto plain = [](char c) { return !needsEscape(c) && !isHigh(c); };
-    if (std::all_of(text.cbegin(), text.cend(), plain)) {
-        out.append("\\\"", 2).append(text).append("\\\"", 2);
+    if (isPlain({ text.constData(), std::size_t(text.size()) })) {
+        out.append(text);
         return;
     }
     QByteArray inner;
-    appendString(inner, text);
+    appendEscaped(inner, text);
     appendEscaped(out, inner);
+}
+
+bool JsonText::isPlain(std::string_view text)
+{
+    // A look-up per byte: a list asks it for 20,000 texts.
+    static constexpr auto plain = [] {
+        std::array<bool, 256> bytes {};
+        for (int c = 0x20; c < 0x80; ++c)
+            bytes[c] = c != '"' && c != '\\';
+        return bytes;
+    }();
+    return std::all_of(
+        text.cbegin(), text.cend(), [](char c) { return plain[static_cast<unsigned char>(c)]; });
 }

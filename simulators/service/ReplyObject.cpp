@@ -16,12 +16,9 @@ void ReplyObject::insert(const char *name, const QString &value)
     insertJson(name, std::move(json));
 }
 
-void ReplyObject::insertEscaped(const char *name, const QByteArray &escapedText)
+void ReplyObject::insertString(const char *name, QByteArray jsonString)
 {
-    QByteArray json;
-    json.reserve(escapedText.size() + 2);
-    json.append('"').append(escapedText).append('"');
-    insertJson(name, std::move(json));
+    insertJson(name, std::move(jsonString));
 }
 
 void ReplyObject::insertJson(const char *name, QByteArray json)
@@ -37,11 +34,30 @@ void ReplyObject::insertJson(const char *name, QByteArray json)
 
 QByteArray ReplyObject::toJson() const
 {
-    QByteArray json("{");
+    return written<QByteArray>();
+}
+
+std::string ReplyObject::toJsonText() const
+{
+    return written<std::string>();
+}
+
+template <typename Text> Text ReplyObject::written() const
+{
+    // Braces, and per member its quoted name, a colon and a comma (one too many).
+    int size = 2;
+    for (const auto &[name, value] : m_members)
+        size += name.size() + value.size() + 4;
+    Text json;
+    json.reserve(size);
+    json += '{';
     for (const auto &[name, value] : m_members) {
         if (json.size() > 1)
             json += ',';
-        json.append('"').append(name).append("\":").append(value);
+        json += '"';
+        json.append(name.constData(), name.size());
+        json.append("\":", 2);
+        json.append(value.constData(), value.size());
     }
     json += '}';
     return json;

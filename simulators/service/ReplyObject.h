@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -16,14 +17,18 @@ class ReplyObject
 public:
     void insert(const char *name, int value);
     void insert(const char *name, const QString &value);
-    // A text member given escaped already, as the content of a JSON string: a megabyte of
-    // record list is written in that form from the start.
-    void insertEscaped(const char *name, const QByteArray &escapedText);
+    // A text member given as a JSON string already, quoted and escaped: a megabyte of record
+    // list is written in that form from the start, and taken as it is.
+    void insertString(const char *name, QByteArray jsonString);
     QByteArray toJson() const;
+    // The same text, as the HTTP library sends it.
+    std::string toJsonText() const;
 
 private:
     // Each member's name and its value as JSON text, in the order of the names.
     void insertJson(const char *name, QByteArray json);
+    // The whole object written at once into a buffer of its size.
+    template <typename Text> Text written() const;
 
     std::vector<std::pair<QByteArray, QByteArray>> m_members;
 };

@@ -53,8 +53,10 @@ QVariant SqliteStatement::value(int column) const
         return qlonglong(sqlite3_column_int64(m_statement, column));
     case SQLITE_FLOAT:
         return sqlite3_column_double(m_statement, column);
-    case SQLITE_TEXT:
-        return QString::fromUtf8(utf8(column));
+    case SQLITE_TEXT: {
+        const std::string_view utf8 = text(column);
+        return QString::fromUtf8(utf8.data(), int(utf8.size()));
+    }
     case SQLITE_BLOB: {
         const void *bytes = sqlite3_column_blob(m_statement, column);
         return QByteArray(
@@ -75,10 +77,11 @@ qint64 SqliteStatement::integer(int column) const
     return sqlite3_column_int64(m_statement, column);
 }
 
-QByteArray SqliteStatement::utf8(int column) const
+std::string_view SqliteStatement::text(int column) const
 {
-    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
-    return QByteArray::fromRawData(text, sqlite3_column_bytes(m_statement, column));
+    // Without a QByteArray of raw data, which allocates its header: a list reads 20,000 texts.
+    const auto *utf8 = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+    return { utf8, std::size_t(sqlite3_column_bytes(m_statement, column)) };
 }
 
 void SqliteStatement::finish()

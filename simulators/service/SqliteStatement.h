@@ -7,6 +7,7 @@
 #include <QVariantList>
 
 #include <stdexcept>
+#include <string_view>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -39,7 +40,7 @@ public:
     bool isNull(int column) const;
     qint64 integer(int column) const;
     // The text of a column as SQLite keeps it, UTF-8, valid until the next step.
-    QByteArray utf8(int column) const;
+    std::string_view text(int column) const;
     int numRowsAffected() const { return m_changes; }
     // Ends the run: no finished read keeps a snapshot of the write-ahead log open.
     void finish();

@@ -40,6 +40,7 @@ const QString validIdX = QStringLiteral("00000000000000001X");
 struct Reply
 {
     int status = 0;
+    QByteArray headers; // the header block, of raw() only
     QByteArray body;
     QJsonObject json;
 };
@@ -108,6 +109,8 @@ private slots:
     void verificationsDeductAndRecord_data();
     void verificationsDeductAndRecord();
     void recordsFollowTheTimeRange();
+    void repliesAreJsonOfTheirLength_data();
+    void repliesAreJsonOfTheirLength();
     void realSizePhotosAreAccepted();
     void edgeInputsAreJudged_data();
     void edgeInputsAreJudged();
@@ -203,7 +206,9 @@ Reply TestDevService::raw(const QByteArray &method, const QByteArray &target,
     response += socket.readAll();
     Reply result;
     result.status = response.mid(9, 3).toInt();
-    result.body = response.mid(response.indexOf("\r\n\r\n") + 4);
+    const int bodyAt = response.indexOf("\r\n\r\n") + 4;
+    result.headers = response.left(bodyAt);
+    result.body = response.mid(bodyAt);
     result.json = QJsonDocument::fromJson(result.body).object();
     return result;
 }
@@ -542,6 +547,43 @@ void TestDevService::photoUpdateNeedsADeliveredChecksum()
         QDateTime::currentDateTime().addSecs(-5), QDateTime::currentDateTime().addSecs(5));
     QCOMPARE(list.last().toObject()["PersonId"].toString(), validId);
     QCOMPARE(update()["errCode"].toInt(), 6); // used up
+}
+
+void TestDevService::repliesAreJsonOfTheirLength_data()
+{
+    const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+    const QDateTime now = QDateTime::currentDateTime();
+    const QByteArray list = "&token=" + pct(m_token)
+        + "&start=" + pct(now.addDays(-1).toString(format))
+        + "&end=" + pct(now.addDays(1).toString(format)) + "&machine=" + machine;
+    // clang-format off
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("envelope") << QByteArray("GET")
+        << "/checkclientqrcode?token=" + m_token + "&machine=" + machine << QByteArray();
+    QTest::newRow("refusal") << QByteArray("GET")
+        << "/checkclientqrcode?token=unknown&machine=" + machine << QByteArray();
+    QTest::newRow("record list") << QByteArray("PUT") << QByteArray("/clientrecord") << list;
+    QTest::newRow("admin document") << QByteArray("GET") << QByteArray("/dev/requests")
+                                    << QByteArray();
+    // clang-format on
+}
+
+void TestDevService::repliesAreJsonOfTheirLength()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, target);
+    QFETCH(QByteArray, body);
+    const Reply reply = raw(method, target, body);
+    QVERIFY2(!reply.json.isEmpty() || reply.body.startsWith('['), reply.body.left(200));
+    const QByteArray headers = reply.headers.toLower();
+    QCOMPARE(headers.count("\r\ncontent-type:"), 1);
+    QVERIFY2(
+        headers.contains("\r\ncontent-type: application/json; charset=utf-8\r\n"), reply.headers);
+    QVERIFY2(
+        headers.contains("\r\ncontent-length: " + QByteArray::number(reply.body.size()) + "\r\n"),
+        reply.headers);
 }
 
 void TestDevService::verificationsDeductAndRecord_data()

@@ -35,9 +35,12 @@ struct Row
 QByteArray written(const QList<Row> &rows)
 {
     RecordListText list;
+    const auto view = [](const QByteArray &text) {
+        return std::string_view(text.constData(), std::size_t(text.size()));
+    };
     for (const Row &row : rows)
-        list.add(row.cost, row.balance, row.created, row.personId);
-    return Envelope::successWithEscapedData(path, list.take()).toJson();
+        list.add(row.cost, row.balance, view(row.created), view(row.personId));
+    return Envelope::successWithDataString(path, list.take()).toJson();
 }
 
 QByteArray builtByQt(const QList<Row> &rows)
@@ -105,27 +108,43 @@ void TestReplyText::objectAsQtWritesIt()
 void TestReplyText::recordListAsQtWritesIt_data()
 {
     // clang-format off
+    QTest::addColumn<QByteArray>("created");
     QTest::addColumn<QByteArray>("personId");
+    QTest::addColumn<qint64>("number");
+    const QByteArray time = "2026-12-21 08:00:01";
     const QByteArray plain = "110101199003077774";
-    QTest::newRow("identity number") << plain;
-    QTest::newRow("empty") << QByteArray();
-    QTest::newRow("quote and backslash") << QByteArray("1\"2\\3");
-    QTest::newRow("short escapes") << QByteArray("\b\f\n\r\t");
-    QTest::newRow("other controls") << QByteArray("\x01\x1f\x7f");
-    QTest::newRow("every ASCII byte") << everyAsciiByte();
-    QTest::newRow("Chinese") << QByteArray("张三\"");
-    QTest::newRow("malformed UTF-8") << QByteArray("12\xff\xc3" "3");
+    QTest::newRow("identity number") << time << plain << qint64(98);
+    QTest::newRow("empty") << QByteArray() << QByteArray() << qint64(0);
+    QTest::newRow("quote and backslash") << time << QByteArray("1\"2\\3") << qint64(1);
+    QTest::newRow("short escapes") << time << QByteArray("\b\f\n\r\t") << qint64(1);
+    QTest::newRow("other controls") << time << QByteArray("\x01\x1f\x7f") << qint64(1);
+    QTest::newRow("every ASCII byte") << time << everyAsciiByte() << qint64(1);
+    QTest::newRow("Chinese") << time << QByteArray("张三\"") << qint64(1);
+    QTest::newRow("malformed UTF-8") << time << QByteArray("12\xff\xc3" "3") << qint64(1);
+    QTest::newRow("time with blanks and escapes") << QByteArray(" 2026-12-21 \"08:00\t张 ")
+                                                  << plain << qint64(1);
+    QTest::newRow("time of every ASCII byte") << everyAsciiByte() << plain << qint64(1);
+    QTest::newRow("negative number") << time << plain << qint64(-12345);
+    QTest::newRow("largest exact number") << time << plain << (qint64(1) << 53);
+    QTest::newRow("smallest exact number") << time << plain << -(qint64(1) << 53);
     // clang-format on
 }
 
 void TestReplyText::recordListAsQtWritesIt()
 {
+    QFETCH(QByteArray, created);
     QFETCH(QByteArray, personId);
+    QFETCH(qint64, number);
     const QList<Row> rows { { 1, 99, "2026-12-21 08:00:00", "110101199003077774" },
-        { 1, 98, "2026-12-21 08:00:01", personId }, { 1, 0, "2026-12-21 23:59:59", personId } };
+        { number, number, created, personId }, { 1, 0, "2026-12-21 23:59:59", personId } };
     QCOMPARE(written({}), builtByQt({}));
     QCOMPARE(written(rows.mid(1, 1)), builtByQt(rows.mid(1, 1)));
     QCOMPARE(written(rows), builtByQt(rows));
+    // Longer than the room a list starts with.
+    QList<Row> day;
+    for (int i = 0; i < 1000; ++i)
+        day += rows;
+    QCOMPARE(written(day), builtByQt(day));
 }
 
 QTEST_GUILESS_MAIN(TestReplyText)

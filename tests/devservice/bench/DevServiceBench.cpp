@@ -4,6 +4,7 @@
 // connections; the record list of one day of 10,000 rows; wakeups of idle keep-alive
 // connections; the service's memory, threads and page faults.
 #include "bench/support/BenchMain.h"
+#include "bench/support/ProcessProbe.h"
 #include "tests/devservice/bench/BareServer.h"
 #include "tests/devservice/bench/LoadRun.h"
 #include "tests/devservice/bench/ProcessCounters.h"
@@ -13,6 +14,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QImage>
 #include <QMap>
 #include <QProcess>
@@ -326,14 +328,25 @@ std::size_t listedRows(const Target &target, const std::string &query, std::size
     return rows;
 }
 
-bool recordScenario(const Target &target)
+// The record list of one day as `target` answers it: the query, after the service's own
+// verification path wrote the rows it lacked.
+struct RecordList
+{
+    const Target *target = nullptr;
+    std::string query;
+    bool filled = false;
+};
+
+RecordList fillRecords(const Target &target)
 {
     const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
     const QDateTime now = QDateTime::currentDateTime();
-    const std::string query = ("&token=" + target.token
+    RecordList list;
+    list.target = &target;
+    list.query = ("&token=" + target.token
         + "&start=" + QUrl::toPercentEncoding(now.addDays(-1).toString(format)) + "&end="
         + QUrl::toPercentEncoding(now.addDays(1).toString(format)) + "&machine=" + machine)
-                                  .toStdString();
+                     .toStdString();
     // One day of a busy desk, written through the service's own verification path.
     const QByteArray small = noisePhoto(20 * 1024);
     const std::string fill = ("&name=" + QUrl::toPercentEncoding("张三") + "&id=123456789012345677"
@@ -344,31 +357,103 @@ bool recordScenario(const Target &target)
     LoadPlan plan;
     plan.clients = 16;
     plan.seconds = 0;
-    plan.requests = recordRows - int(listedRows(target, query, &bytes));
+    plan.requests = recordRows - int(listedRows(target, list.query, &bytes));
     const LoadResult filled
         = measure(target, plan, [&fill](httplib::Client &http, std::string *failure) {
               return accepted(http.Put("/checkwithhandle", fill, form), failure);
           });
-    const std::size_t rows = listedRows(target, query, &bytes);
+    const std::size_t rows = listedRows(target, list.query, &bytes);
     std::printf("%s record list: %zu rows, reply %zu bytes\n", target.name, rows, bytes);
     std::fflush(stdout);
-    const LoadRequest list = [&query](httplib::Client &http, std::string *failure) {
+    list.filled = filled.failed == 0 && rows == std::size_t(recordRows);
+    return list;
+}
+
+// One round of lists at a number of connections: each list's wait, and the processor time the
+// service spent per list (all its threads), which the machine's other load hardly changes.
+struct ListRound
+{
+    double p50Ms = 0;
+    double processorMs = 0;
+    int failed = 0;
+};
+
+ListRound listRound(const RecordList &list, int clients)
+{
+    const std::string &query = list.query;
+    const LoadRequest request = [&query](httplib::Client &http, std::string *failure) {
         return accepted(http.Put("/clientrecord", query, form), failure);
     };
-    bool clean = filled.failed == 0 && rows == std::size_t(recordRows);
-    for (const int clients : { 1, 16 }) {
-        LoadPlan measured;
-        measured.clients = clients;
-        measured.seconds = 0;
-        measured.requests = 8 * clients;
-        const LoadResult result = measure(target, measured, list);
-        std::printf("%s record list, %zu rows, %2d connections: p50 %.1f ms, p90 %.1f ms, %.1f "
-                    "per second\n",
-            target.name, rows, clients, median(result.latenciesMs),
-            percentile(result.latenciesMs, 0.9), result.perSecond());
-        std::fflush(stdout);
-        clean = clean && result.failed == 0;
+    LoadPlan plan;
+    plan.clients = clients;
+    plan.seconds = 0;
+    plan.requests = 8 * clients;
+    const ProcessProbe probe(list.target->pid);
+    const qint64 before = probe.cpuNanoseconds();
+    const LoadResult result = measure(*list.target, plan, request);
+    const double processorMs = (probe.cpuNanoseconds() - before) / 1e6;
+    return { median(result.latenciesMs), processorMs / std::max(1, result.passed), result.failed };
+}
+
+// The machine's load average over the last minute.
+double loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readLine().split(' ').value(0).toDouble() : 0;
+}
+
+QString quartiles(const QVector<double> &samples, const char *format)
+{
+    return QString::asprintf(format, median(samples)) + " ("
+        + QString::asprintf(format, percentile(samples, 0.25)) + "-"
+        + QString::asprintf(format, percentile(samples, 0.75)) + ")";
+}
+
+// Every service's list at 1 and 16 connections, the services taking turns in each round (A B,
+// B A, ...) so that a drift of the machine's load falls on all.
+bool recordScenario(Servers &servers, const Options &options)
+{
+    QList<RecordList> lists;
+    bool clean = true;
+    for (const Target *target : servers.targets()) {
+        if (target == &servers.bare)
+            continue;
+        lists.append(fillRecords(*target));
+        clean = clean && lists.last().filled;
     }
+    struct Samples
+    {
+        QVector<double> one, sixteen, ratio, processorOne, processorSixteen;
+    };
+    QMap<const Target *, Samples> samples;
+    const double loadBefore = loadAverage();
+    for (int round = 0; round < options.rounds; ++round) {
+        for (int turn = 0; turn < lists.size(); ++turn) {
+            const RecordList &list = lists[(round + turn) % lists.size()];
+            const ListRound one = listRound(list, 1);
+            const ListRound sixteen = listRound(list, 16);
+            Samples &of = samples[list.target];
+            of.one.append(one.p50Ms);
+            of.sixteen.append(sixteen.p50Ms);
+            of.ratio.append(one.p50Ms > 0 ? sixteen.p50Ms / one.p50Ms : 0);
+            of.processorOne.append(one.processorMs);
+            of.processorSixteen.append(sixteen.processorMs);
+            clean = clean && one.failed == 0 && sixteen.failed == 0;
+        }
+    }
+    std::printf("record list, %d rows, %d rounds, load average %.1f to %.1f; median (quartiles) "
+                "of the rounds\n",
+        recordRows, options.rounds, loadBefore, loadAverage());
+    for (const RecordList &list : lists) {
+        const Samples &of = samples[list.target];
+        std::printf("%s: 1 connection %s ms, 16 connections %s ms, 16 to 1 %s; processor per "
+                    "list %s ms at 1, %s ms at 16\n",
+            list.target->name, qPrintable(quartiles(of.one, "%.1f")),
+            qPrintable(quartiles(of.sixteen, "%.1f")), qPrintable(quartiles(of.ratio, "%.2f")),
+            qPrintable(quartiles(of.processorOne, "%.1f")),
+            qPrintable(quartiles(of.processorSixteen, "%.1f")));
+    }
+    std::fflush(stdout);
     return clean;
 }
 
@@ -439,12 +524,8 @@ int main(int argc, char *argv[])
         options.rounds, options.seconds);
     bool clean = true;
     // The record list first: verifications add records.
-    if (wanted("records")) {
-        for (const Target *target : servers.targets()) {
-            if (target != &servers.bare)
-                clean = recordScenario(*target) && clean;
-        }
-    }
+    if (wanted("records"))
+        clean = recordScenario(servers, options) && clean;
     if (wanted("idle"))
         idleScenario(servers);
     if (wanted("check"))
