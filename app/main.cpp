@@ -21,7 +21,6 @@
 #include <QIcon>
 #include <QPixmap>
 
-#include <chrono>
 #include <future>
 #include <memory>
 
@@ -110,10 +109,8 @@ int main(int argc, char *argv[])
     qInstallMessageHandler(logMessageHandler);
 
     // Under Wine the commands take longer than everything above; the wait loads what the window
-    // needs first. Where they are done by now there is no wait to fill, and the window loads its
-    // fonts as it needs them. Nothing is shown before the machine code is known.
-    if (machineCodeTaken.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-        preloadFormFonts();
+    // needs first. Nothing is shown before the machine code is known.
+    preloadFormFonts();
     if (!machineCodeTaken.get()) {
         consoleLine("get machine code error");
         showOperatorMessage(QStringLiteral("机器码获取失败"));

@@ -1,6 +1,5 @@
 #include "mainwindow/MessageArea.h"
 
-#include <QFont>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -15,12 +14,6 @@ MessageArea::MessageArea(QTextEdit &edit)
     edit.setReadOnly(true);
     edit.setFocusPolicy(Qt::NoFocus);
     edit.setUndoRedoEnabled(false);
-    edit.document()->setDefaultFont(QFont());
-}
-
-void MessageArea::takeOwnFont()
-{
-    edit.document()->setDefaultFont(edit.font());
 }
 
 void MessageArea::append(const QString &message)
@@ -32,7 +25,6 @@ void MessageArea::append(const QString &message)
         return;
     last = text;
     repeating = true;
-    takeOwnFont();
     // Plain text, a paragraph of its own: QTextEdit::append would take markup as rich text, and
     // a service's message could then load a picture from a path it names.
     QTextCursor cursor(edit.document());

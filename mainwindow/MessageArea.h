@@ -17,10 +17,6 @@ public:
 
     explicit MessageArea(QTextEdit &edit);
 
-    // Until this is called the empty area is laid out in the application's font, which the
-    // window's other texts load anyway, rather than in its own, which nothing else on screen
-    // uses: call it once the window has been painted. The first message calls it too.
-    void takeOwnFont();
     void append(const QString &message);
     // Something else happened (an accepted exchange): the next message is shown even if it
     // repeats the last one.

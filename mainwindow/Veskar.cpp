@@ -103,7 +103,6 @@ Veskar::Veskar(const char *machineCode, QWidget *parent)
     ui->textBrowser->hide();
     AfterFirstPaint::run(*this, [this] {
         connectToService();
-        messages->takeOwnFont();
         ui->textBrowser->show();
     });
 

@@ -11,7 +11,6 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTextBrowser>
-#include <QTextEdit>
 #include <QTimerEvent>
 #include <QtTest>
 
@@ -43,7 +42,7 @@ private slots:
     void dragsOnlyByTheHeaderWithTheLeftButton();
     void closeButtonClosesTheWindow();
     void preloadedPicturesAreThoseOfTheStyleSheets();
-    void whatTheFirstPaintLeavesOutComesAfterIt();
+    void textBrowserComesAfterTheFirstPaint();
     void foreignTimerDoesNotClearThePanel();
     void cardReadClearsThePanelUnlessAVerificationRuns();
     void loginAgainForgetsTheTokenAndCloses();
@@ -88,20 +87,11 @@ void TestVeskar::preloadedPicturesAreThoseOfTheStyleSheets()
     QCOMPARE(listed, named);
 }
 
-// The first paint leaves out what shows nothing yet: the header's empty text browser and the
-// message area's own font. Both are in place once the window is painted, and a message that
-// comes before (no service here, so the first check fails) is shown in the area's font.
-void TestVeskar::whatTheFirstPaintLeavesOutComesAfterIt()
+// The header's text browser, empty and transparent, is left out of the first paint: it is in
+// place once the window has been painted.
+void TestVeskar::textBrowserComesAfterTheFirstPaint()
 {
-    const auto *area = desk->window->findChild<QTextEdit *>("textEdit");
     QTRY_VERIFY(desk->window->findChild<QTextBrowser *>("textBrowser")->isVisible());
-    QCOMPARE(area->document()->defaultFont(), area->font());
-
-    Veskar unpainted(machine, nullptr);
-    const auto *early = unpainted.findChild<QTextEdit *>("textEdit");
-    unpainted.check_client();
-    QTRY_VERIFY(!early->toPlainText().isEmpty());
-    QCOMPARE(early->document()->defaultFont(), early->font());
 }
 
 void TestVeskar::fillPanel()
