@@ -4,7 +4,8 @@
 // stored token and a development service, so its main window is the first window it shows.
 // The two programs start in turn, so both see the same machine load; each round gives one
 // ratio, and the ratios' quartiles tell how far to trust the median. With --baseline another
-// build of the client starts in the same rounds, for comparing two builds.
+// build of the client starts in the same rounds, for comparing two builds: the two take turns
+// at starting right after the bare window, and each round also gives the ratio of the two.
 #include "bench/support/BenchDesk.h"
 #include "bench/support/BenchMain.h"
 #include "bench/support/Median.h"
@@ -73,13 +74,17 @@ int main(int argc, char *argv[])
         return 1;
     const QString bare = QCoreApplication::applicationDirPath() + "/veskar-bench-barewindow";
     QVector<double> bareMap, barePaint, clientMap, clientPaint, ratios, baselinePaint,
-        baselineRatios;
+        baselineRatios, buildRatios;
     // The first round warms caches and is not counted.
     for (int run = 0; run <= parser.value(runs).toInt(); ++run) {
         const Start bareStart = timeStart(desk, bare);
+        const bool baselineFirst = !baselineProgram.isEmpty() && run % 2 == 1;
+        Start baselineStart = bareStart;
+        if (baselineFirst)
+            baselineStart = timeStart(desk, baselineProgram);
         const Start clientStart = timeStart(desk, QString());
-        const Start baselineStart
-            = baselineProgram.isEmpty() ? bareStart : timeStart(desk, baselineProgram);
+        if (!baselineProgram.isEmpty() && !baselineFirst)
+            baselineStart = timeStart(desk, baselineProgram);
         desk.service().discardOutput(); // keeps the service's output pipe drained
         if (bareStart.paintMs < 0 || clientStart.paintMs < 0 || baselineStart.paintMs < 0) {
             std::fprintf(stderr, "a program showed or painted no window within 30 s\n");
@@ -94,6 +99,7 @@ int main(int argc, char *argv[])
         ratios << clientStart.paintMs / bareStart.paintMs;
         baselinePaint << baselineStart.paintMs;
         baselineRatios << baselineStart.paintMs / bareStart.paintMs;
+        buildRatios << clientStart.paintMs / baselineStart.paintMs;
     }
     std::printf("%d starts of each, in turn\n", int(ratios.size()));
     print("bare window, mapped:", bareMap);
@@ -104,6 +110,9 @@ int main(int argc, char *argv[])
     if (!baselineProgram.isEmpty()) {
         print("baseline main window, first paint:", baselinePaint);
         printRatio("baseline", baselineRatios);
+        const Spread builds = spread(buildRatios);
+        std::printf("ratio client/baseline to the first paint: %.3f (quartiles %.3f-%.3f)\n",
+            builds.median, builds.low, builds.high);
     }
     return 0;
 }

@@ -98,7 +98,13 @@ Veskar::Veskar(const char *machineCode, QWidget *parent)
     programHash = std::async(
         std::launch::async, programFingerprint, QCoreApplication::applicationFilePath());
     showQrCodeWaiting();
-    AfterFirstPaint::run(*this, [this] { connectToService(); });
+    // The header's text browser shows nothing (a transparent, empty document), yet laying its
+    // document out loads a font of its own: it joins the window once the window is painted.
+    ui->textBrowser->hide();
+    AfterFirstPaint::run(*this, [this] {
+        connectToService();
+        ui->textBrowser->show();
+    });
 
     liveDialog = std::make_unique<QLiveDialog>(nullptr);
     if (modelWzytj == 1)

@@ -10,13 +10,15 @@ constexpr int defaultCycleMs = 1000;
 }
 
 ReadThread::ReadThread()
-    : ReadThread(CardReaderLibrary::configured(), defaultCycleMs)
+    : QThread(nullptr)
+    , library(nullptr)
+    , cycleMs(defaultCycleMs)
 {
 }
 
 ReadThread::ReadThread(const CardReaderLibrary &library, int cycleMs)
     : QThread(nullptr)
-    , library(library)
+    , library(&library)
     , cycleMs(cycleMs)
 {
 }
@@ -46,8 +48,9 @@ void ReadThread::requestStop()
 // would otherwise have its request wiped and wait forever.
 void ReadThread::run()
 {
+    const CardReaderLibrary &reader = library ? *library : CardReaderLibrary::configured();
     while (pauseUnlessStopped())
-        pollOnce();
+        pollOnce(reader);
 }
 
 // Waits one cycle; false as soon as a stop is requested.
@@ -59,7 +62,7 @@ bool ReadThread::pauseUnlessStopped()
     return !stop;
 }
 
-void ReadThread::pollOnce()
+void ReadThread::pollOnce(const CardReaderLibrary &library)
 {
     library.closePort();
     if (!library.openPort())

@@ -19,7 +19,8 @@ class ReadThread : public QThread
     Q_OBJECT
 
 public:
-    // The configured reader library, one cycle a second.
+    // The configured reader library, one cycle a second. The library is loaded by the thread
+    // when it starts, not by the caller: the main window's first paint waits for nothing of it.
     ReadThread();
     ReadThread(const CardReaderLibrary &library, int cycleMs);
     // Asks the loop to stop and waits for it: a wait between cycles ends at once, a cycle in
@@ -40,9 +41,9 @@ protected:
 private:
     void requestStop();
     bool pauseUnlessStopped();
-    void pollOnce();
+    void pollOnce(const CardReaderLibrary &library);
 
-    const CardReaderLibrary &library;
+    const CardReaderLibrary *const library; // null for the configured one
     const int cycleMs;
     QMutex stopMutex;
     QWaitCondition stopRequested;

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTextBrowser>
 #include <QTimerEvent>
 #include <QtTest>
 
@@ -41,6 +42,7 @@ private slots:
     void dragsOnlyByTheHeaderWithTheLeftButton();
     void closeButtonClosesTheWindow();
     void preloadedPicturesAreThoseOfTheStyleSheets();
+    void textBrowserComesAfterTheFirstPaint();
     void foreignTimerDoesNotClearThePanel();
     void cardReadClearsThePanelUnlessAVerificationRuns();
     void loginAgainForgetsTheTokenAndCloses();
@@ -83,6 +85,13 @@ void TestVeskar::preloadedPicturesAreThoseOfTheStyleSheets()
     QStringList listed = Veskar::pictures();
     listed.sort();
     QCOMPARE(listed, named);
+}
+
+// The header's text browser, empty and transparent, is left out of the first paint: it is in
+// place once the window has been painted.
+void TestVeskar::textBrowserComesAfterTheFirstPaint()
+{
+    QTRY_VERIFY(desk->window->findChild<QTextBrowser *>("textBrowser")->isVisible());
 }
 
 void TestVeskar::fillPanel()
