@@ -181,20 +181,24 @@ public:
 
     void commit()
     {
-        m_database.run(QStringLiteral("COMMIT"));
-        m_committed = true;
+        end();
         // Once committed: a read that began before sees the old state and keeps no copy.
         m_database.m_sessions->invalidate();
     }
     // A commit that changed, of what sessions hold, only the points of these accounts.
     void commit(const QHash<int, int> &pointsOfAccount)
     {
-        m_database.run(QStringLiteral("COMMIT"));
-        m_committed = true;
+        end();
         m_database.m_sessions->setPoints(pointsOfAccount);
     }
 
 private:
+    void end()
+    {
+        m_database.run(QStringLiteral("COMMIT"));
+        m_committed = true;
+    }
+
     DevDatabase &m_database;
     bool m_committed = false;
 };

@@ -4,6 +4,7 @@
 // connections; the record list of one day of 10,000 rows; wakeups of idle keep-alive
 // connections; the service's memory, threads and page faults.
 #include "bench/support/BenchMain.h"
+#include "bench/support/Median.h"
 #include "bench/support/ProcessProbe.h"
 #include "tests/devservice/bench/BareServer.h"
 #include "tests/devservice/bench/LoadRun.h"
@@ -39,19 +40,6 @@ const char checkPath[] = "/checkclientqrcode";
 const char verifyPath[] = "/checkwithidcard";
 const char form[] = "application/x-www-form-urlencoded";
 const int recordRows = 10000;
-
-double percentile(QVector<double> samples, double fraction)
-{
-    if (samples.isEmpty())
-        return 0;
-    std::sort(samples.begin(), samples.end());
-    return samples[std::min(int(samples.size() * fraction), samples.size() - 1)];
-}
-
-double median(const QVector<double> &samples)
-{
-    return percentile(samples, 0.5);
-}
 
 // A JPEG of random noise, re-encoded at falling quality until it is close to `bytes`.
 QByteArray noisePhoto(int bytes)
@@ -404,9 +392,9 @@ double loadAverage()
 
 QString quartiles(const QVector<double> &samples, const char *format)
 {
-    return QString::asprintf(format, median(samples)) + " ("
-        + QString::asprintf(format, percentile(samples, 0.25)) + "-"
-        + QString::asprintf(format, percentile(samples, 0.75)) + ")";
+    const Spread middle = spread(samples);
+    return QString::asprintf(format, middle.median) + " (" + QString::asprintf(format, middle.low)
+        + "-" + QString::asprintf(format, middle.high) + ")";
 }
 
 // Every service's list at 1 and 16 connections, the services taking turns in each round (A B,
